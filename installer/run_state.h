@@ -1,0 +1,30 @@
+// The state of one run, owned by run_installer and handed to its phases.
+#ifndef FONTSETUP_INSTALLER_RUN_STATE_H
+#define FONTSETUP_INSTALLER_RUN_STATE_H
+
+#include <stdint.h>
+
+struct RunState {
+    char program_path[80];    // the first argument, cut at its last backslash: the program's directory
+    char program_dir[80];     // the directory the run works from
+    uint16_t program_drive;   // the drive the run works from, 1 = A
+    char dir_name[30];        // the directory-name field, at most 20 characters
+    char target_path[34];     // the drive-letter field, then the target's full path, e.g. C:\KFONT
+    int16_t target_drive;     // the typed letter's code less 64
+    uint16_t drive_readback;  // the current drive read back after setting target_drive
+    int16_t ask_again;        // 1 while a prompt loop repeats, 0 when done, else the key of a question
+    int16_t edit_result;      // EDIT_ACCEPT or EDIT_CANCEL of the last edit
+    int16_t font_count;       // names recorded in font_names
+    int16_t bar_column;       // column of the progress bar's first cell
+    char command_line[80];    // one composed copy command
+    char progress_bar[80];    // font_count + 4 full blocks
+};
+
+// Each phase returns 1 when it has ended the run, 0 when the next phase follows.
+int16_t select_target(RunState *state);
+int16_t run_copy_phase(RunState *state);
+
+// Red message bar with two bells: first_line on row 23, "Installation was not completed!" on row 24.
+int16_t show_failure_ending(const char *first_line);
+
+#endif

@@ -1,0 +1,69 @@
+// The one interface between the installer and the machine it runs on.
+// installer/ and ui/ call nothing else; each back-end (host/, dos/) supplies all of it.
+#ifndef FONTSETUP_PLATFORM_H
+#define FONTSETUP_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+// ---- Text screen: 80x25 cells, rows and columns counted from 1 ----
+
+int16_t set_text_mode(int16_t mode);             // only mode 3: clears to blanks on black, colours 7/0, position (1,1)
+int16_t set_text_colour(int16_t colour);         // 0-15, for text written afterwards
+int16_t set_background_colour(int16_t colour);   // 0-7, for text written and screens cleared afterwards
+int16_t clear_screen();                          // every cell a blank in the colours in force
+int16_t set_text_position(int16_t row, int16_t column);  // the visible cursor follows
+int16_t write_text(const char *text);            // past column 80 goes on at column 1 of the next row; never scrolls
+
+// ---- Keyboard ----
+
+// Waits for one key without echo: its character code 0-255; a key without one gives 0, then its scan code.
+int16_t read_keyboard();
+
+// ---- Standard output: only bells ever go there ----
+
+int16_t write_standard_output(const char *text);
+
+// ---- Disk services; drive numbers count from 1 = A ----
+
+uint16_t get_current_drive();
+uint16_t set_current_drive(uint16_t drive);      // a drive that does not exist changes nothing; returns the count of drive letters
+char *get_current_directory(char *buffer, int16_t max_length);  // "C:\" or "C:\KFONT"; null when it does not fit
+int16_t change_directory(const char *path);      // 0 done, -1 failed; the current drive stays
+int16_t make_directory(const char *path);        // 0 made, -1 failed
+int16_t test_file(const char *path);             // 0 when an ordinary file of that name exists, -1 otherwise
+int32_t get_file_size(const char *path);         // size in bytes, -1 when there is no such file
+
+// The MS-DOS find record (functions 4Eh/4Fh), 43 bytes; the first 21 carry the search from call to call.
+struct SearchRecord {
+    uint8_t search_state[21];
+    uint8_t attribute;
+    uint16_t time;
+    uint16_t date;
+    uint32_t size;
+    char name[13];                               // NAME.EXT in upper case, NUL-terminated
+} __attribute__((packed));
+static_assert(sizeof(SearchRecord) == 43, "SearchRecord must match the DOS find record");
+
+// 0 when an entry matched (its name is in the record), the platform's error number otherwise.
+// Mask 0 finds ordinary files only: no directories, hidden or system files, no volume label.
+int16_t start_directory_search(const char *pattern, int16_t attribute_mask, SearchRecord *record);
+int16_t continue_directory_search(SearchRecord *record);
+
+// ---- Command interpreter ----
+
+// Runs one command line as after the interpreter's /c switch and returns when it has ended.
+int16_t run_command_line(const char *command_line);
+
+// ---- Byte strings; no length is checked, the caller's buffer holds the longest result ----
+
+char *copy_string(char *target, const char *source);
+int16_t string_length(const char *text);
+char *find_first_char(const char *text, char wanted);   // null when absent
+char *find_last_char(const char *text, char wanted);    // null when absent
+void fill_bytes(void *target, uint8_t value, uint16_t count);
+void copy_bytes(void *target, const void *source, uint16_t count);
+// Each "%s" of the pattern takes the next string argument; everything else is copied. Returns the length.
+int16_t format_text(char *buffer, const char *pattern, ...);
+
+#endif
