@@ -1,0 +1,28 @@
+// Drive letters of the simulated PC mapped onto host directories, with each drive's current
+// directory and the one current drive. Paths given here are DOS paths (C:\KFONT, ..\X, FNX.EXE).
+#ifndef FONTSETUP_HOST_DRIVE_MAP_H
+#define FONTSETUP_HOST_DRIVE_MAP_H
+
+#include <string>
+
+// Maps drive letter (A-Z, either case) onto host_directory; false with a message when it is not a directory.
+bool map_drive(char letter, const std::string &host_directory, std::string *error);
+bool drive_is_mapped(char letter);
+// The mapped host directory of a drive (canonical, absolute), "" when unmapped.
+std::string drive_root(char letter);
+// Forgets every mapping and current directory; drive C becomes current again. For tests and start-up.
+void reset_drive_map();
+
+// The DOS path (upper-case drive letter, colon, backslashes) of an existing host directory that lies
+// inside a mapped drive, "" when it lies in none. The deepest mapping wins.
+std::string dos_path_of_host_directory(const std::string &host_directory);
+
+// Resolves a DOS path against the current drive and its current directory, case-insensitively
+// component by component, never outside its drive's directory. Components that do not exist are
+// kept as given. False when the drive is unmapped or the path would leave the drive.
+bool resolve_dos_path(const char *dos_path, std::string *host_path);
+
+// The host directory that the current drive's current directory names (for --last-dir).
+std::string current_host_directory();
+
+#endif
