@@ -1,0 +1,114 @@
+#include "installer/run_state.h"
+#include "platform/platform.h"
+#include "ui/line_editor.h"
+#include "ui/message_prompt.h"
+#include "ui/screen_painting.h"
+
+namespace {
+
+const char DRIVE_PROMPT[] = "Enter fix drive designator to install 7Q fonts: ";
+const char DIRECTORY_PROMPT[] = "Enter directory name to install 7Q fonts: ";
+const int16_t PROMPT_ROW = 10;
+const int16_t KEY_LOWER_Q = 113;
+const int16_t KEY_UPPER_Q = 81;
+const int16_t KEY_LOWER_I = 105;
+const int16_t KEY_UPPER_I = 73;
+
+bool is_quit_key(int16_t key)
+{
+    return key == KEY_LOWER_Q || key == KEY_UPPER_Q;
+}
+
+// The abort screen, then the program's own drive and directory current again; ends the run.
+int16_t quit_ending(RunState *state)
+{
+    message_prompt(PROMPT_ABORTED);
+    state->drive_readback = set_current_drive(state->program_drive);
+    change_directory(state->program_dir);
+    return 1;
+}
+
+// 1 when the typed drive exists and is now current; target_path then reads "X:\".
+int16_t accept_drive(RunState *state)
+{
+    state->target_drive = static_cast<int16_t>(static_cast<int8_t>(state->target_path[0]) - 64);
+    state->drive_readback = set_current_drive(static_cast<uint16_t>(state->target_drive));
+    state->drive_readback = get_current_drive();
+    if (state->drive_readback != state->target_drive)
+        return 0;
+    copy_string(state->target_path + 1, ":\\");
+    return 1;
+}
+
+// 0 once a drive is accepted, 1 when the run has ended.
+int16_t select_drive(RunState *state)
+{
+    // The loop does not test ask_again: a question answered with key value 0 must ask again too.
+    for (;;) {
+        copy_string(state->target_path, "C");
+        set_text_position(PROMPT_ROW, 14);
+        write_text(DRIVE_PROMPT);
+        state->edit_result = edit_field(PROMPT_ROW, 62, state->target_path, 1);
+        if (state->edit_result == EDIT_CANCEL) {
+            // Nothing has changed yet, so there is nothing to make current again.
+            message_prompt(PROMPT_ABORTED);
+            return 1;
+        }
+        if (accept_drive(state)) {
+            state->ask_again = 0;
+            return 0;
+        }
+        state->ask_again = message_prompt(PROMPT_BAD_DRIVE);
+        if (is_quit_key(state->ask_again))
+            return quit_ending(state);
+    }
+}
+
+// Makes the absent target directory and enters it; a directory that cannot be entered ends the run.
+int16_t make_target_directory(RunState *state)
+{
+    make_directory(state->target_path);
+    if (change_directory(state->target_path) == 0)
+        return 0;
+    char error_line[80];
+    format_text(error_line, "ERROR! Cannot create directory %s!", state->target_path);
+    show_failure_ending(error_line);
+    state->drive_readback = set_current_drive(state->program_drive);
+    change_directory(state->program_dir);
+    return 1;
+}
+
+// 0 once the target directory is settled, 1 when the run has ended.
+int16_t select_directory(RunState *state)
+{
+    state->ask_again = 1;
+    for (;;) {
+        copy_string(state->dir_name, "KFONT");
+        set_text_position(PROMPT_ROW, 10);
+        write_text(DIRECTORY_PROMPT);
+        state->edit_result = edit_field(PROMPT_ROW, 52, state->dir_name, 20);
+        if (state->edit_result == EDIT_CANCEL)
+            return quit_ending(state);
+        copy_string(state->target_path + 3, state->dir_name);
+        if (change_directory(state->target_path) != 0) {
+            state->ask_again = 0;
+            return make_target_directory(state);
+        }
+        state->ask_again = message_prompt(PROMPT_DIR_EXISTS);
+        if (is_quit_key(state->ask_again))
+            return quit_ending(state);
+        if (state->ask_again == KEY_LOWER_I || state->ask_again == KEY_UPPER_I) {
+            state->ask_again = 0;
+            return 0;
+        }
+    }
+}
+
+}  // namespace
+
+int16_t select_target(RunState *state)
+{
+    if (select_drive(state))
+        return 1;
+    return select_directory(state);
+}
