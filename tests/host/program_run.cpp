@@ -1,0 +1,178 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> split_glyphs(const std::string &line)
+{
+    std::vector<std::string> glyphs;
+    for (size_t i = 0; i < line.size();) {
+        size_t length = 1;
+        const unsigned char lead = static_cast<unsigned char>(line[i]);
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
+        glyphs.push_back(line.substr(i, length));
+        i += length;
+    }
+    return glyphs;
+}
+
+ScreenDump parse_screen_dump(const std::string &content)
+{
+    ScreenDump dump;
+    std::istringstream lines(content);
+    std::string line;
+    for (int row = 0; row < 25 && std::getline(lines, line); ++row)
+        dump.glyphs.push_back(split_glyphs(line));
+    for (int row = 0; row < 25 && std::getline(lines, line); ++row)
+        dump.attributes.push_back(line);
+    if (std::getline(lines, line))
+        sscanf(line.c_str(), "cursor %d %d", &dump.cursor_row, &dump.cursor_column);
+    return dump;
+}
+
+std::string drain(int descriptor)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(descriptor, buffer, sizeof buffer)) > 0 || (count < 0 && errno == EINTR))
+        if (count > 0)
+            text.append(buffer, static_cast<size_t>(count));
+    close(descriptor);
+    return text;
+}
+
+}  // namespace
+
+std::string ScreenDump::text(int row, int column, int count) const
+{
+    std::string joined;
+    for (int cell = column; cell < column + count; ++cell)
+        joined += glyphs.at(row - 1).at(cell - 1);
+    return joined;
+}
+
+int ScreenDump::attribute(int row, int column) const
+{
+    return std::stoi(attributes.at(row - 1).substr((column - 1) * 2, 2), nullptr, 16);
+}
+
+bool ScreenDump::row_has_attribute(int row, int wanted, int first, int last) const
+{
+    for (int column = first; column <= last; ++column)
+        if (attribute(row, column) != wanted)
+            return false;
+    return true;
+}
+
+ProgramRun run_fontsetup(const std::vector<std::string> &arguments, const std::string &keys)
+{
+    ScratchDirectory results;
+    const std::string dump_path = results.str() + "/screen.txt";
+    const std::string last_dir_path = results.str() + "/last-dir.txt";
+    std::vector<std::string> words = {FONTSETUP_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    words.insert(words.end(), {"--screen-dump", dump_path, "--last-dir", last_dir_path});
+
+    int input[2], output[2], error[2];
+    if (pipe(input) != 0 || pipe(output) != 0 || pipe(error) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        dup2(error[1], 2);
+        for (int descriptor : {input[0], input[1], output[0], output[1], error[0], error[1]})
+            close(descriptor);
+        // No controlling terminal is reachable from the test, so the run is headless.
+        setsid();
+        std::vector<char *> argv;
+        for (auto &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    close(error[1]);
+    std::thread feeder([&] {
+        size_t written = 0;
+        while (written < keys.size()) {
+            const ssize_t count = write(input[1], keys.data() + written, keys.size() - written);
+            if (count <= 0)
+                break;
+            written += static_cast<size_t>(count);
+        }
+        close(input[1]);
+    });
+    std::string error_text;
+    std::thread error_reader([&] { error_text = drain(error[0]); });
+    ProgramRun run;
+    run.standard_output = drain(output[0]);
+    error_reader.join();
+    feeder.join();
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.standard_error = error_text;
+    if (fs::exists(dump_path))
+        run.screen = parse_screen_dump(read_whole_file(dump_path));
+    if (fs::exists(last_dir_path))
+        run.last_dir = read_whole_file(last_dir_path);
+    return run;
+}
+
+ScratchDirectory::ScratchDirectory()
+{
+    std::string pattern = (fs::temp_directory_path() / "fontsetup-test.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory()
+{
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void ScratchDirectory::write_file(const std::string &relative, const std::string &content) const
+{
+    const fs::path file = path_ / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+std::string read_whole_file(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void copy_sample_disk(const ScratchDirectory &into)
+{
+    for (const auto &entry : fs::directory_iterator(fs::path(FONTSETUP_EXAMPLES) / "disk"))
+        fs::copy_file(entry.path(), into.path() / entry.path().filename());
+}

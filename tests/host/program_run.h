@@ -1,0 +1,55 @@
+// Runs the real fontsetup binary with keys on a pipe and reads back its screen dump.
+#ifndef FONTSETUP_TESTS_PROGRAM_RUN_H
+#define FONTSETUP_TESTS_PROGRAM_RUN_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ScreenDump {
+    std::vector<std::vector<std::string>> glyphs;  // [row 0-24][column 0-79], one UTF-8 glyph each
+    std::vector<std::string> attributes;           // [row 0-24], 160 hex digits
+    int cursor_row = 0;
+    int cursor_column = 0;
+
+    // Glyphs of row (1-25) from column (1-80), count cells, joined.
+    std::string text(int row, int column, int count) const;
+    std::string row_text(int row) const { return text(row, 1, 80); }
+    int attribute(int row, int column) const;
+    // True when every cell of row from first to last column has the attribute.
+    bool row_has_attribute(int row, int attribute, int first = 1, int last = 80) const;
+};
+
+struct ProgramRun {
+    int exit_status = -1;
+    std::string standard_output;
+    std::string standard_error;
+    ScreenDump screen;
+    std::string last_dir;
+};
+
+// Starts build/fontsetup with arguments (a screen dump and --last-dir are added), feeds keys on
+// standard input, and waits for it.
+ProgramRun run_fontsetup(const std::vector<std::string> &arguments, const std::string &keys);
+
+// A fresh directory under /tmp, removed with everything in it when the object goes.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory &) = delete;
+    ScratchDirectory &operator=(const ScratchDirectory &) = delete;
+    const std::filesystem::path &path() const { return path_; }
+    std::string str() const { return path_.string(); }
+    // Creates (or replaces) a file below the directory, with its parents.
+    void write_file(const std::string &relative, const std::string &content) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_whole_file(const std::filesystem::path &path);
+// A copy of the sample disk in a scratch directory, so a test may remove or add files.
+void copy_sample_disk(const ScratchDirectory &into);
+
+#endif
