@@ -1,0 +1,27 @@
+// Reads the host screen model back for assertions: texts of cells and their attributes.
+#ifndef FONTSETUP_TESTS_SCREEN_TEXT_H
+#define FONTSETUP_TESTS_SCREEN_TEXT_H
+
+#include <string>
+
+#include "platform/host/screen_model.h"
+
+// The code page 437 bytes of count cells of row from column.
+inline std::string screen_bytes(int row, int column, int count)
+{
+    std::string bytes;
+    for (int cell = column; cell < column + count; ++cell)
+        bytes += static_cast<char>(screen_cell(row, cell).character);
+    return bytes;
+}
+
+// True when every cell from first to last column of row has the attribute.
+inline bool cells_have_attribute(int row, int first, int last, int attribute)
+{
+    for (int column = first; column <= last; ++column)
+        if (screen_cell(row, column).attribute != attribute)
+            return false;
+    return true;
+}
+
+#endif
