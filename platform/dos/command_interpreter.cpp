@@ -1,0 +1,77 @@
+// Command lines run by a second copy of the command interpreter, as "COMMAND /c line".
+#include "platform/platform.h"
+#include "platform/dos/environment.h"
+#include "platform/dos/real_mode_calls.h"
+
+namespace {
+
+const int16_t PATH_SIZE = 128;
+const int16_t LONGEST_TAIL = 126;
+const char INTERPRETER_NAME[] = "COMMAND.COM";
+const char SWITCH[] = " /c ";
+
+// Drive 0 and a blank name: the interpreter parses its tail itself.
+const uint8_t BLANK_FCB[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0};
+
+// Tries COMMAND.COM in each directory of the semicolon-separated list, in order.
+bool find_interpreter_on_path(const char *directories, char *interpreter)
+{
+    while (*directories != '\0') {
+        int16_t length = 0;
+        while (directories[length] != '\0' && directories[length] != ';' && length < PATH_SIZE - 14) {
+            interpreter[length] = directories[length];
+            ++length;
+        }
+        const char *next = find_first_char(directories, ';');
+        directories = next != nullptr ? next + 1 : directories + string_length(directories);
+        if (length == 0)
+            continue;
+        if (interpreter[length - 1] != '\\' && interpreter[length - 1] != ':')
+            interpreter[length++] = '\\';
+        copy_string(interpreter + length, INTERPRETER_NAME);
+        if (test_file(interpreter) == 0)
+            return true;
+    }
+    return false;
+}
+
+// COMSPEC's program when it exists, else COMMAND.COM in the current directory, else on PATH.
+bool find_interpreter(char *interpreter)
+{
+    if (find_environment_value("COMSPEC", interpreter, PATH_SIZE) && test_file(interpreter) == 0)
+        return true;
+    copy_string(interpreter, INTERPRETER_NAME);
+    if (test_file(interpreter) == 0)
+        return true;
+    char directories[256];
+    return find_environment_value("PATH", directories, sizeof directories) &&
+           find_interpreter_on_path(directories, interpreter);
+}
+
+// The tail as DOS hands it over: a count byte, the text, a carriage return not counted.
+void compose_tail(const char *command_line, char tail[LONGEST_TAIL + 2])
+{
+    const char *parts[] = {SWITCH, command_line};
+    int16_t length = 0;
+    for (const char *part : parts) {
+        for (; *part != '\0' && length < LONGEST_TAIL; ++part)
+            tail[1 + length++] = *part;
+    }
+    tail[0] = static_cast<char>(length);
+    tail[1 + length] = '\r';
+}
+
+}  // namespace
+
+int16_t run_command_line(const char *command_line)
+{
+    char interpreter[PATH_SIZE];
+    if (!find_interpreter(interpreter))
+        return -1;
+    char tail[LONGEST_TAIL + 2];
+    compose_tail(command_line, tail);
+    uint16_t segment = data_segment();
+    ExecParameters parameters = {0, near_offset(tail), segment, near_offset(BLANK_FCB), segment,
+                                 near_offset(BLANK_FCB), segment};
+    return execute_program(interpreter, &parameters) == 0 ? 0 : -1;
+}
