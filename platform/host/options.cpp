@@ -1,0 +1,119 @@
+#include "platform/host/options.h"
+
+#include <ctype.h>
+
+namespace {
+
+bool parse_drive(const std::string &value, Options *options, std::string *error)
+{
+    if (value.size() < 3 || value[1] != '=' || !isalpha(static_cast<unsigned char>(value[0]))) {
+        *error = "--drive wants L=DIR, a drive letter A-Z and a directory: \"" + value + "\"";
+        return false;
+    }
+    char letter = static_cast<char>(toupper(static_cast<unsigned char>(value[0])));
+    for (const DriveOption &drive : options->drives) {
+        if (drive.letter == letter) {
+            *error = std::string("drive ") + letter + ": is given twice";
+            return false;
+        }
+    }
+    options->drives.push_back(DriveOption{letter, value.substr(2)});
+    return true;
+}
+
+// Stores the value of an option that takes one; false with a message when it is missing.
+bool take_value(const std::string &name, const std::string &value, Options *options, std::string *error)
+{
+    if (value.empty()) {
+        *error = "option " + name + " needs a value";
+        return false;
+    }
+    if (name == "--drive")
+        return parse_drive(value, options, error);
+    if (name == "--source")
+        options->source_directory = value;
+    else if (name == "--screen-dump")
+        options->screen_dump_file = value;
+    else
+        options->last_dir_file = value;
+    return true;
+}
+
+bool takes_value(const std::string &name)
+{
+    return name == "--drive" || name == "--source" || name == "--screen-dump" || name == "--last-dir";
+}
+
+} // namespace
+
+bool parse_options(int argument_count, char **argument_vector, Options *options, std::string *error)
+{
+    *options = Options();
+    for (int index = 1; index < argument_count; ++index) {
+        std::string argument = argument_vector[index];
+        if (argument == "--help" || argument == "-h") {
+            options->show_help = true;
+            return true;
+        }
+        if (argument == "--version") {
+            options->show_version = true;
+            return true;
+        }
+        std::string name = argument.substr(0, argument.find('='));
+        if (!takes_value(name)) {
+            *error = argument.compare(0, 1, "-") == 0 ? "unknown option " + argument
+                                                      : "unexpected argument \"" + argument + "\"";
+            return false;
+        }
+        std::string value;
+        if (name.size() < argument.size()) {
+            value = argument.substr(name.size() + 1);
+        } else if (index + 1 < argument_count) {
+            value = argument_vector[++index];
+        }
+        if (!take_value(name, value, options, error))
+            return false;
+    }
+    return true;
+}
+
+std::string usage_text()
+{
+    return "Usage: fontsetup [--drive L=DIR]... [--source DIR] [--screen-dump FILE]\n"
+           "                 [--last-dir FILE] [--help] [--version]\n"
+           "\n"
+           "Installs printer soft fonts from a distribution directory, as the MS-DOS\n"
+           "installer does, on an 80x25 colour text screen in this terminal (at least\n"
+           "80 columns and 25 lines). The installer sees DOS drives: each is a host\n"
+           "directory, and it copies the fonts into a directory on the drive you choose.\n"
+           "\n"
+           "Options:\n"
+           "  --drive L=DIR       map drive L: (a letter A-Z) onto the directory DIR;\n"
+           "                      repeatable. C: is the current directory unless mapped here.\n"
+           "  --source DIR        the distribution directory with the fonts (*.sfs, *.dss)\n"
+           "                      and fnx.exe, presets.pjl, manual.exe, manual.txt;\n"
+           "                      default: the directory that holds fontsetup. Inside a\n"
+           "                      mapped drive it is reached through it, else it becomes A:.\n"
+           "  --screen-dump FILE  write the last screen to FILE at the end: 25 lines of text,\n"
+           "                      25 lines of colour attributes in hex, \"cursor ROW COLUMN\".\n"
+           "  --last-dir FILE     write the host directory the run leaves current to FILE,\n"
+           "                      so that a shell can follow it: cd \"$(cat FILE)\".\n"
+           "  --help              show this help and end.\n"
+           "  --version           show the version and end.\n"
+           "\n"
+           "Keys: type the drive letter and the directory name (Enter accepts, Esc gives\n"
+           "up, the arrows, Insert, Delete and Backspace edit); answer a question with its\n"
+           "letter. Keys may also come from a pipe or a file; a NUL byte and the byte after\n"
+           "it are one extended key (printf '\\0K' is Left), and at the end of the input\n"
+           "every further key is Esc.\n"
+           "\n"
+           "Example: install the sample disk into a scratch directory, taking the default\n"
+           "drive C: and directory KFONT with two presses of Enter:\n"
+           "  target=$(mktemp -d)\n"
+           "  fontsetup --source examples/disk --drive C=\"$target\" --last-dir /tmp/fontsetup.dir\n"
+           "  cd \"$(cat /tmp/fontsetup.dir)\" && ls     # the fonts, now in $target/KFONT\n"
+           "\n"
+           "Exit status: 1 when the installer has run, whatever its ending (completed,\n"
+           "given up or failed, as the screen tells); 2 for a wrong command line or set-up,\n"
+           "with a message on standard error; 0 for --help and --version.\n";
+}

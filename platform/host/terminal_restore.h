@@ -1,0 +1,24 @@
+// Puts the terminal back as the shell had it on every way out: the end of main, exit(), and
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT (restore, then die of the same signal). SIGWINCH only
+// leaves a byte in a pipe, which the key wait watches.
+#ifndef FONTSETUP_HOST_TERMINAL_RESTORE_H
+#define FONTSETUP_HOST_TERMINAL_RESTORE_H
+
+#include <string>
+#include <termios.h>
+
+// Registers the restore at exit and the signal handlers; call before changing any mode. Idempotent.
+void install_terminal_restore();
+// The modes to set on fd on the way out (the keyboard's, from before raw mode).
+void remember_terminal_modes(int fd, const termios &modes);
+// The bytes to send to fd on the way out (colours, cursor, keypad mode).
+void remember_display_restore(int fd, const std::string &bytes);
+// Sends the remembered bytes and sets the remembered modes, then forgets both, so later calls
+// do nothing until something new is remembered. Async-signal-safe.
+void restore_terminal();
+// Readable after a SIGWINCH; -1 before install_terminal_restore.
+int resize_notification_fd();
+// Empties the notification pipe; true when a resize had come.
+bool take_resize_notification();
+
+#endif
