@@ -25,4 +25,13 @@ bool resolve_dos_path(const char *dos_path, std::string *host_path);
 // The host directory that the current drive's current directory names (for --last-dir).
 std::string current_host_directory();
 
+// The current drive's letter (C at start); a mapped drive becomes current, an unmapped one changes nothing.
+char current_drive_letter();
+bool select_current_drive(char letter);
+// The current drive's current directory in DOS form, upper case: "C:\" or "C:\KFONT".
+std::string current_dos_directory();
+// Makes the directory that dos_path names the current one of the drive it names (the current
+// drive stays); false when it names no directory.
+bool change_drive_directory(const char *dos_path);
+
 #endif
