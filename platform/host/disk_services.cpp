@@ -1,0 +1,71 @@
+// The platform's disk services over the drive map.
+#include "platform/platform.h"
+#include "platform/host/drive_map.h"
+
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+
+const uint16_t DRIVE_LETTER_COUNT = 26;
+
+bool stat_ordinary_file(const char *dos_path, struct stat *status)
+{
+    std::string host_path;
+    return resolve_dos_path(dos_path, &host_path) && stat(host_path.c_str(), status) == 0 &&
+           S_ISREG(status->st_mode);
+}
+
+}  // namespace
+
+uint16_t get_current_drive()
+{
+    return static_cast<uint16_t>(current_drive_letter() - 'A' + 1);
+}
+
+uint16_t set_current_drive(uint16_t drive)
+{
+    if (drive >= 1 && drive <= DRIVE_LETTER_COUNT)
+        select_current_drive(static_cast<char>('A' + drive - 1));
+    return DRIVE_LETTER_COUNT;
+}
+
+char *get_current_directory(char *buffer, int16_t max_length)
+{
+    std::string directory = current_dos_directory();
+    if (max_length < 0 || directory.size() + 1 > static_cast<size_t>(max_length))
+        return nullptr;
+    std::memcpy(buffer, directory.c_str(), directory.size() + 1);
+    return buffer;
+}
+
+int16_t change_directory(const char *path)
+{
+    return change_drive_directory(path) ? 0 : -1;
+}
+
+int16_t make_directory(const char *path)
+{
+    std::string host_path;
+    if (!resolve_dos_path(path, &host_path) || mkdir(host_path.c_str(), 0777) != 0)
+        return -1;
+    return 0;
+}
+
+int16_t test_file(const char *path)
+{
+    struct stat status;
+    return stat_ordinary_file(path, &status) ? 0 : -1;
+}
+
+// Sizes beyond what the result can carry read as its largest value rather than as "no file".
+int32_t get_file_size(const char *path)
+{
+    struct stat status;
+    if (!stat_ordinary_file(path, &status))
+        return -1;
+    if (status.st_size > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(status.st_size);
+}
