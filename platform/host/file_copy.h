@@ -1,0 +1,28 @@
+// Copying one host file onto another so that the destination name only ever shows a whole copy.
+#ifndef FONTSETUP_HOST_FILE_COPY_H
+#define FONTSETUP_HOST_FILE_COPY_H
+
+#include <string>
+
+enum class CopyOutcome {
+    COPIED,
+    SOURCE_NOT_FOUND,   // missing, not an ordinary file, or a symbolic link
+    SAME_FILE,          // source and destination are one file
+    PATH_NOT_FOUND,     // the destination's directory does not exist
+    ACCESS_DENIED,
+    DISK_FULL,
+    FAILED,
+};
+
+// Writes a temporary file beside destination and renames it into place, replacing a file there;
+// the temporary is removed on every failure. The copy keeps the source's modification time.
+// SIGINT, SIGTERM and SIGHUP wait until the copy and its clean-up are over.
+CopyOutcome copy_file_atomically(const std::string &source, const std::string &destination);
+
+enum class CopyMethod { COPY_FILE_RANGE, SENDFILE, READ_WRITE };
+
+// Copies source_fd from its offset to its end onto destination_fd, by first_method and then by
+// the later methods wherever the kernel refuses one for these files. 0, or the failure's errno.
+int copy_descriptor_contents(int source_fd, int destination_fd, CopyMethod first_method);
+
+#endif
