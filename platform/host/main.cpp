@@ -6,6 +6,7 @@
 #include "platform/host/options.h"
 #include "platform/host/screen_dump.h"
 #include "platform/host/screen_model.h"
+#include "platform/host/start_up.h"
 #include "platform/host/terminal_display.h"
 #include "platform/host/terminal_restore.h"
 #include "platform/host/terminfo_keys.h"
@@ -14,11 +15,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <limits.h>
 #include <locale.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -26,9 +25,6 @@
 namespace {
 
 const int EXIT_SET_UP_ERROR = 2;
-const char PROGRAM_NAME_ON_DISK[] = "SETUP.EXE";
-// The installer keeps its own path in 80 bytes.
-const size_t LONGEST_PROGRAM_PATH = 79;
 
 struct SetUp {
     std::string program_path;  // the DOS path handed to the installer
@@ -40,76 +36,6 @@ int fail(const std::string &message)
 {
     fprintf(stderr, "fontsetup: %s\n", message.c_str());
     return EXIT_SET_UP_ERROR;
-}
-
-std::string directory_of_program()
-{
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return ".";
-    std::string program(path, static_cast<size_t>(length));
-    size_t slash = program.rfind('/');
-    return slash == 0 ? "/" : program.substr(0, slash);
-}
-
-bool canonical_directory(const std::string &path, std::string *canonical)
-{
-    struct stat status;
-    char resolved[PATH_MAX];
-    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || realpath(path.c_str(), resolved) == nullptr)
-        return false;
-    *canonical = resolved;
-    return true;
-}
-
-bool map_drives(const Options &options, std::string *error)
-{
-    reset_drive_map();
-    for (const DriveOption &drive : options.drives)
-        if (!map_drive(drive.letter, drive.directory, error))
-            return false;
-    if (!drive_is_mapped('C')) {
-        char working_directory[PATH_MAX];
-        if (getcwd(working_directory, sizeof working_directory) == nullptr) {
-            *error = "the current directory cannot be read; give drive C: with --drive C=DIR";
-            return false;
-        }
-        return map_drive('C', working_directory, error);
-    }
-    return true;
-}
-
-// The DOS path of the installer in the source directory, naming it through the drive that holds
-// it or, when none does, through A: mounted on it.
-bool find_program_path(const Options &options, std::string *program_path, std::string *error)
-{
-    std::string given = options.source_directory.empty() ? directory_of_program() : options.source_directory;
-    std::string source;
-    if (!canonical_directory(given, &source)) {
-        *error = "--source " + given + ": not a directory";
-        return false;
-    }
-    std::string directory = dos_path_of_host_directory(source);
-    if (directory.empty()) {
-        if (drive_is_mapped('A')) {
-            *error = "the source directory " + source + " lies outside drive A:, which is mapped elsewhere;"
-                     " map a drive that holds it or leave A: free";
-            return false;
-        }
-        if (!map_drive('A', source, error))
-            return false;
-        directory = dos_path_of_host_directory(source);
-    }
-    if (directory.empty() || directory.back() != '\\')
-        directory += '\\';
-    *program_path = directory + PROGRAM_NAME_ON_DISK;
-    if (program_path->size() > LONGEST_PROGRAM_PATH) {
-        *error = "the DOS path " + *program_path + " is longer than " +
-                 std::to_string(LONGEST_PROGRAM_PATH) + " characters; map a drive nearer the source";
-        return false;
-    }
-    return true;
 }
 
 // Opens an output file now, so that a wrong name is refused before the installer starts.
@@ -196,10 +122,11 @@ int main(int argument_count, char **argument_vector)
     }
     SetUp set_up;
     int display_fd = -1;
-    if (!map_drives(options, &error) || !find_program_path(options, &set_up.program_path, &error) ||
+    std::string source = options.source_directory.empty() ? directory_of_program() : options.source_directory;
+    if (!map_drives(options, &error) || !find_program_path(source, &set_up.program_path, &error) ||
+        !open_display_terminal(&display_fd, &error) ||
         !open_output_file(options.screen_dump_file, &set_up.screen_dump_fd, &error) ||
-        !open_output_file(options.last_dir_file, &set_up.last_dir_fd, &error) ||
-        !open_display_terminal(&display_fd, &error))
+        !open_output_file(options.last_dir_file, &set_up.last_dir_fd, &error))
         return fail(error);
     start_terminal(display_fd, locale_is_utf8());
 

@@ -1,0 +1,225 @@
+// The host program's command line: parsing, the drive set-up and the program's path, and the
+// binary's answers to --help, --version and wrong command lines.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/host/drive_map.h"
+#include "platform/host/options.h"
+#include "platform/host/start_up.h"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+bool parse(std::vector<std::string> words, Options *options, std::string *error)
+{
+    words.insert(words.begin(), "fontsetup");
+    std::vector<char *> vector;
+    for (std::string &word : words)
+        vector.push_back(&word[0]);
+    vector.push_back(nullptr);
+    return parse_options(static_cast<int>(words.size()), vector.data(), options, error);
+}
+
+TEST(Options, AcceptsEveryOptionWithItsValueInEitherForm)
+{
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parse({"--drive", "c=/tmp/c", "--drive=D=/srv/d x", "--source", "disk", "--screen-dump=s.txt",
+                       "--last-dir", "d.txt"},
+                      &options, &error))
+        << error;
+    ASSERT_EQ(2u, options.drives.size());
+    EXPECT_EQ('C', options.drives[0].letter);
+    EXPECT_EQ("/tmp/c", options.drives[0].directory);
+    EXPECT_EQ('D', options.drives[1].letter);
+    EXPECT_EQ("/srv/d x", options.drives[1].directory);
+    EXPECT_EQ("disk", options.source_directory);
+    EXPECT_EQ("s.txt", options.screen_dump_file);
+    EXPECT_EQ("d.txt", options.last_dir_file);
+    EXPECT_FALSE(options.show_help);
+}
+
+TEST(Options, NoArgumentsMeanTheDefaults)
+{
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parse({}, &options, &error));
+    EXPECT_TRUE(options.drives.empty());
+    EXPECT_EQ("", options.source_directory);
+    EXPECT_EQ("", options.screen_dump_file);
+}
+
+TEST(Options, HelpAndVersionEndTheParsing)
+{
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parse({"--help", "--bogus"}, &options, &error));
+    EXPECT_TRUE(options.show_help);
+    ASSERT_TRUE(parse({"--drive", "C=/x", "--version"}, &options, &error));
+    EXPECT_TRUE(options.show_version);
+}
+
+struct RefusedCase {
+    std::vector<std::string> words;
+    const char *message_part;
+};
+
+TEST(Options, RefusesWhatCannotBeUsedWithAMessage)
+{
+    const RefusedCase cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"-x"}, "unknown option -x"},
+        {{"disk"}, "unexpected argument"},
+        {{"--drive"}, "--drive needs a value"},
+        {{"--drive="}, "--drive needs a value"},
+        {{"--source"}, "--source needs a value"},
+        {{"--screen-dump"}, "--screen-dump needs a value"},
+        {{"--last-dir", ""}, "--last-dir needs a value"},
+        {{"--drive", "C"}, "L=DIR"},
+        {{"--drive", "C="}, "L=DIR"},
+        {{"--drive", "1=/tmp"}, "L=DIR"},
+        {{"--drive", "CD=/tmp"}, "L=DIR"},
+        {{"--drive", "c=/a", "--drive", "C=/b"}, "drive C: is given twice"},
+    };
+    for (const RefusedCase &test : cases) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(parse(test.words, &options, &error)) << test.words[0];
+        EXPECT_NE(std::string::npos, error.find(test.message_part)) << error;
+    }
+}
+
+class StartUp : public ::testing::Test {
+protected:
+    void TearDown() override { reset_drive_map(); }
+
+    std::string program_path_for(const Options &options, const std::string &source)
+    {
+        std::string error, program_path;
+        EXPECT_TRUE(map_drives(options, &error)) << error;
+        EXPECT_TRUE(find_program_path(source, &program_path, &error)) << error;
+        return program_path;
+    }
+
+    TempDir disk;
+    TempDir target;
+};
+
+TEST_F(StartUp, ASourceInNoDriveBecomesTheRootOfA)
+{
+    Options options;
+    options.drives = {{'C', target.path()}};
+    EXPECT_EQ("A:\\SETUP.EXE", program_path_for(options, disk.path()));
+    EXPECT_EQ(disk.path(), drive_root('A'));
+    EXPECT_EQ(target.path(), drive_root('C'));
+}
+
+TEST_F(StartUp, ASourceInsideAMappedDriveIsNamedThroughIt)
+{
+    disk.make_directory("DISK1");
+    Options options;
+    options.drives = {{'A', disk.path()}, {'C', target.path()}};
+    EXPECT_EQ("A:\\DISK1\\SETUP.EXE", program_path_for(options, disk.file("DISK1")));
+    options.drives = {{'C', disk.path()}};
+    EXPECT_EQ("C:\\DISK1\\SETUP.EXE", program_path_for(options, disk.file("DISK1") + "/."));
+    EXPECT_FALSE(drive_is_mapped('A'));
+}
+
+TEST_F(StartUp, CIsTheWorkingDirectoryUnlessGiven)
+{
+    std::string error;
+    ASSERT_TRUE(map_drives(Options(), &error)) << error;
+    char working_directory[4096];
+    ASSERT_NE(nullptr, getcwd(working_directory, sizeof working_directory));
+    EXPECT_EQ(std::string(working_directory), drive_root('C'));
+}
+
+TEST_F(StartUp, RefusesASourceOutsideEveryDriveWhenAIsTaken)
+{
+    Options options;
+    options.drives = {{'A', target.path()}, {'C', target.path()}};
+    std::string error, program_path;
+    ASSERT_TRUE(map_drives(options, &error)) << error;
+    EXPECT_FALSE(find_program_path(disk.path(), &program_path, &error));
+    EXPECT_NE(std::string::npos, error.find("A: is mapped elsewhere")) << error;
+}
+
+TEST_F(StartUp, RefusesASourceThatIsNoDirectory)
+{
+    std::string file = disk.write_file("plain.txt", "x");
+    std::string error, program_path;
+    ASSERT_TRUE(map_drives(Options(), &error)) << error;
+    EXPECT_FALSE(find_program_path(file, &program_path, &error));
+    EXPECT_NE(std::string::npos, error.find("not a directory")) << error;
+    EXPECT_FALSE(find_program_path(disk.file("missing"), &program_path, &error));
+}
+
+TEST_F(StartUp, RefusesAProgramPathLongerThanTheInstallerHolds)
+{
+    std::string deep = "D2345678/D2345678/D2345678/D2345678/D2345678/D2345678/D2345678/D2345678";
+    disk.make_directory(deep);
+    Options options;
+    options.drives = {{'C', disk.path()}};
+    std::string error, program_path;
+    ASSERT_TRUE(map_drives(options, &error)) << error;
+    EXPECT_FALSE(find_program_path(disk.file(deep), &program_path, &error));
+    EXPECT_NE(std::string::npos, error.find("longer than 79")) << error;
+}
+
+// The binary itself, headless.
+TEST(ProgramCommandLine, HelpShowsTheOptionsAnExampleAndTheExitStatuses)
+{
+    ProgramRun run = run_fontsetup({"--help"}, "");
+    EXPECT_EQ(0, run.exit_status);
+    for (const char *part : {"--drive L=DIR", "--source DIR", "--screen-dump FILE", "--last-dir FILE", "--version",
+                             "examples/disk", "Exit status"})
+        EXPECT_NE(std::string::npos, run.standard_output.find(part)) << part;
+}
+
+TEST(ProgramCommandLine, VersionNamesTheProgramAndItsVersion)
+{
+    ProgramRun run = run_fontsetup({"--version"}, "");
+    EXPECT_EQ(0, run.exit_status);
+    EXPECT_TRUE(std::regex_match(run.standard_output, std::regex("fontsetup [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << run.standard_output;
+}
+
+TEST(ProgramCommandLine, WrongCommandLinesEndWithStatusTwoAndAMessage)
+{
+    TempDir scratch;
+    std::string file = scratch.write_file("file.txt", "x");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--drive", "C=" + file},
+        {"--drive", "C=" + scratch.file("missing")},
+        {"--source", file},
+        {"--drive", "A=" + scratch.path(), "--source", FONTSETUP_EXAMPLES "/disk"},
+    };
+    for (const auto &arguments : cases) {
+        ProgramRun run = run_fontsetup(arguments, "");
+        EXPECT_EQ(2, run.exit_status) << arguments.back();
+        EXPECT_NE(std::string::npos, run.standard_error.find("fontsetup: ")) << arguments.back();
+        EXPECT_EQ("", run.standard_output);
+    }
+}
+
+TEST(ProgramCommandLine, TheSourceIsTheDirectoryLeftCurrentWhenTheRunIsAbandoned)
+{
+    // No keys: Esc at the drive prompt, and the program's own drive and directory stay current.
+    TempDir drive;
+    std::filesystem::create_directories(drive.file("DISK1"));
+    for (const auto &entry : std::filesystem::directory_iterator(FONTSETUP_EXAMPLES "/disk"))
+        std::filesystem::copy_file(entry.path(), drive.file("DISK1/" + entry.path().filename().string()));
+    TempDir target;
+    ProgramRun run = run_fontsetup({"--drive", "A=" + drive.path(), "--drive", "c=" + target.path(), "--source",
+                                    drive.file("DISK1")},
+                                   "");
+    EXPECT_EQ(1, run.exit_status) << run.standard_error;
+    EXPECT_EQ(drive.file("DISK1") + "\n", run.last_dir);
+}
+
+} // namespace
