@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""Runs one scenario twice: SETUP.COM inside DOSBox and the host build, with the same keys and
+files, and compares the final screens cell for cell and attribute for attribute, the exit
+status, the directory left current and, where the scenario copies, the installed files.
+
+DOS side: KEYS.COM stuffs the keys into the BIOS buffer, SETUP.COM runs from drive A:, then
+SAVESCR.COM writes the text memory to a file. Exit status 77 means DOSBox is not installed."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+DOSBOX_TIMEOUT_SECONDS = 20
+HOST_TIMEOUT_SECONDS = 30
+SKIPPED = 77
+ROWS = 25
+COLUMNS = 80
+SCREEN_BYTES = ROWS * COLUMNS * 2
+
+# A key as the host reads it from a pipe and as KEYS.COM spells it on a DOS command line.
+NAMED_KEYS = {
+    "ENTER": (b"\r", "~E"),
+    "ESC": (b"\x1b", "~X"),
+    "BACKSPACE": (b"\x08", "~B"),
+    "LEFT": (b"\x00K", "~L"),
+    "RIGHT": (b"\x00M", "~R"),
+    "INSERT": (b"\x00R", "~I"),
+    "DELETE": (b"\x00S", "~D"),
+}
+
+COMPANION_FILES = ["fnx.exe", "presets.pjl", "manual.exe", "manual.txt"]
+
+# name: keys, companion files taken off the disk, directories made on C: first, and the
+# directory of C: that must end up holding every file of the disk, identical (None: no install).
+SCENARIOS = {
+    "missing_companion": ([], ["presets.pjl"], [], None),
+    "last_companion_missing": ([], ["manual.txt"], [], None),
+    "escape_at_drive": (["ESC"], [], [], None),
+    "unmounted_floppy_then_quit": (["B", "ENTER", "q"], [], [], None),
+    "no_such_drive_retry_then_quit": (["M", "ENTER", "X", "M", "ENTER", "Q"], [], [], None),
+    "defaults_accepted": (["ENTER", "ENTER"], [], [], "KFONT"),
+    "existing_directory_install": (["ENTER", "ENTER", "I"], [], ["KFONT"], "KFONT"),
+    "existing_directory_quit": (["ENTER", "ENTER", "Q"], [], ["KFONT"], None),
+    "escape_at_directory": (["ENTER", "ESC"], [], [], None),
+    "edited_directory_name": (["ENTER", "DELETE", "DELETE", "DELETE", "DELETE", "DELETE",
+                               "N", "E", "W", "ENTER"], [], [], "NEW"),
+}
+
+# CP437 glyphs of the control codes 00h-1Fh, as a text screen shows them; the rest is Python's.
+CONTROL_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+
+def decode_cell(byte):
+    if byte < 0x20:
+        return CONTROL_GLYPHS[byte]
+    if byte == 0x7F:
+        return "⌂"
+    return bytes([byte]).decode("cp437")
+
+
+def host_keys(keys):
+    return b"".join(NAMED_KEYS[key][0] if key in NAMED_KEYS else key.encode("ascii") for key in keys)
+
+
+def dos_keys(keys):
+    spelled = []
+    for key in keys:
+        if key in NAMED_KEYS:
+            spelled.append(NAMED_KEYS[key][1])
+        else:
+            spelled.append({"~": "~~", " ": "~S"}.get(key, key))
+    return "".join(spelled)
+
+
+class Screen:
+    """rows: 25 texts of 80 characters; attributes: 25 lists of 80 numbers; cursor: (row, column)."""
+
+    def __init__(self, rows, attributes, cursor):
+        self.rows, self.attributes, self.cursor = rows, attributes, cursor
+
+    @classmethod
+    def from_video_memory(cls, data):
+        if len(data) < SCREEN_BYTES + 2:
+            raise ValueError(f"the saved screen has {len(data)} bytes")
+        rows, attributes = [], []
+        for row in range(ROWS):
+            cells = data[row * COLUMNS * 2:(row + 1) * COLUMNS * 2]
+            rows.append("".join(decode_cell(b) for b in cells[0::2]))
+            attributes.append(list(cells[1::2]))
+        return cls(rows, attributes, (data[SCREEN_BYTES] + 1, data[SCREEN_BYTES + 1] + 1))
+
+    @classmethod
+    def from_host_dump(cls, text):
+        lines = text.split("\n")
+        rows = lines[0:ROWS]
+        attributes = [[int(line[i:i + 2], 16) for i in range(0, COLUMNS * 2, 2)]
+                      for line in lines[ROWS:2 * ROWS]]
+        words = lines[2 * ROWS].split()
+        return cls(rows, attributes, (int(words[1]), int(words[2])))
+
+    def show(self):
+        return "\n".join(f"{row + 1:2} |{self.rows[row]}| " +
+                         "".join(f"{a:02X}" for a in self.attributes[row][:8]) + "..."
+                         for row in range(ROWS)) + f"\n   cursor {self.cursor}"
+
+
+def screen_differences(dos, host):
+    differences = []
+    for row in range(ROWS):
+        for column in range(COLUMNS):
+            dos_cell = (dos.rows[row][column], dos.attributes[row][column])
+            host_cell = (host.rows[row][column], host.attributes[row][column])
+            if dos_cell != host_cell:
+                differences.append(f"row {row + 1} column {column + 1}: DOS {dos_cell!r} host {host_cell!r}")
+    if dos.cursor != host.cursor:
+        differences.append(f"cursor: DOS {dos.cursor} host {host.cursor}")
+    return differences
+
+
+def prepare_files(work, disk, removed_files, existing_directories, name):
+    source = work / name / "a"
+    target = work / name / "c"
+    shutil.copytree(disk, source)
+    for file_name in removed_files:
+        (source / file_name).unlink()
+    target.mkdir(parents=True)
+    for directory in existing_directories:
+        (target / directory).mkdir()
+    return source, target
+
+
+def dos_config(source, target, tools, keys):
+    # The exit status is recorded at once, before another program replaces it. ERRORLEVEL n
+    # means "n or more", and DOSBox creates a line's output file even when its IF is false,
+    # so each test writes a file of its own and only a file with text in it counts.
+    return f"""[sdl]
+output=surface
+[dosbox]
+machine=svga_s3
+[cpu]
+core=normal
+cycles=max
+[mixer]
+nosound=true
+[midi]
+mpu401=none
+mididevice=none
+[speaker]
+pcspeaker=false
+[autoexec]
+@echo off
+mount a {source}
+mount c {target}
+mount t {tools}
+T:\\KEYS.COM {keys}
+IF ERRORLEVEL 1 ECHO the keys did not fit>T:\\KEYS.ERR
+A:\\SETUP.COM
+IF ERRORLEVEL 1 ECHO 1>T:\\STATUS1.TXT
+IF ERRORLEVEL 2 ECHO 2>T:\\STATUS2.TXT
+T:\\SAVESCR.COM T:\\SCREEN.BIN
+CD>T:\\CWD.TXT
+exit
+"""
+
+
+def has_text(path):
+    return path.exists() and path.read_text().strip() != ""
+
+
+def run_dos(work, name, setup, tools_dir, source, target, keys):
+    tools = work / name / "t"
+    tools.mkdir()
+    shutil.copy(setup, source / "SETUP.COM")
+    for tool in ("KEYS.COM", "SAVESCR.COM"):
+        shutil.copy(Path(tools_dir) / tool, tools / tool)
+    config = work / name / "dosbox.conf"
+    config.write_text(dos_config(source, target, tools, dos_keys(keys)))
+    environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=str(work))
+    subprocess.run(["dosbox", "-noconsole", "-conf", str(config)], env=environment,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=DOSBOX_TIMEOUT_SECONDS, check=False)
+    (source / "SETUP.COM").unlink()
+    if has_text(tools / "KEYS.ERR"):
+        raise RuntimeError(f"KEYS.COM refused {dos_keys(keys)!r}")
+    if not (tools / "SCREEN.BIN").exists():
+        raise RuntimeError("DOSBox ended without saving the screen")
+    status = "2 or more" if has_text(tools / "STATUS2.TXT") else "1" if has_text(tools / "STATUS1.TXT") else "0"
+    current = (tools / "CWD.TXT").read_text().strip()
+    return Screen.from_video_memory((tools / "SCREEN.BIN").read_bytes()), status, current
+
+
+def dos_name_of_host_directory(path, drives):
+    path = Path(path).resolve()
+    for letter, root in drives.items():
+        root = root.resolve()
+        if path == root or root in path.parents:
+            rest = path.relative_to(root).parts
+            return f"{letter}:\\" + "\\".join(part.upper() for part in rest)
+    return str(path)
+
+
+def run_host(work, name, host, source, target, keys):
+    results = work / name / "host"
+    results.mkdir()
+    dump = results / "screen.txt"
+    last_dir = results / "last-dir.txt"
+    completed = subprocess.run(
+        [host, "--source", str(source), "--drive", f"C={target}",
+         "--screen-dump", str(dump), "--last-dir", str(last_dir)],
+        input=host_keys(keys), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+        timeout=HOST_TIMEOUT_SECONDS, check=False)
+    if not dump.exists():
+        raise RuntimeError(f"the host build wrote no screen: {completed.stderr.decode(errors='replace')}")
+    current = dos_name_of_host_directory(last_dir.read_text().strip(), {"A": source, "C": target})
+    return Screen.from_host_dump(dump.read_text(encoding="utf-8")), str(completed.returncode), current
+
+
+def files_by_upper_name(directory):
+    if not directory.is_dir():
+        return {}
+    return {path.name.upper(): path.read_bytes() for path in directory.iterdir() if path.is_file()}
+
+
+def files_below(directory):
+    """Every path below directory, upper-cased as DOS names them, directories ending in /."""
+    return [str(path.relative_to(directory)).upper() + ("/" if path.is_dir() else "")
+            for path in directory.rglob("*")]
+
+
+def installation_problems(disk_files, installed, side):
+    problems = []
+    for file_name, contents in disk_files.items():
+        if file_name not in installed:
+            problems.append(f"{side}: {file_name} was not installed")
+        elif installed[file_name] != contents:
+            problems.append(f"{side}: {file_name} differs from the disk's")
+    return problems
+
+
+def run_scenario(arguments, name):
+    keys, removed, existing, installed_into = SCENARIOS[name]
+    problems = []
+    with tempfile.TemporaryDirectory(prefix=f"dosbox-{name}-") as temporary:
+        work = Path(temporary)
+        dos_source, dos_target = prepare_files(work, arguments.disk, removed, existing, "dos")
+        host_source, host_target = prepare_files(work, arguments.disk, removed, existing, "host-files")
+        dos_screen, dos_status, dos_current = run_dos(work, "dos", arguments.setup, arguments.tools,
+                                                      dos_source, dos_target, keys)
+        host_screen, host_status, host_current = run_host(work, "host-files", arguments.host,
+                                                          host_source, host_target, keys)
+        differences = screen_differences(dos_screen, host_screen)
+        if differences:
+            problems.append(f"{len(differences)} screen differences, the first ones:")
+            problems += ["  " + line for line in differences[:20]]
+            problems += ["DOS screen:", dos_screen.show(), "host screen:", host_screen.show()]
+        if dos_status != "1" or host_status != "1":
+            problems.append(f"exit status: DOS {dos_status}, host {host_status}; 1 expected")
+        if dos_current != host_current:
+            problems.append(f"directory left current: DOS {dos_current}, host {host_current}")
+        dos_tree, host_tree = files_below(dos_target), files_below(host_target)
+        if sorted(dos_tree) != sorted(host_tree):
+            problems.append(f"drive C: DOS holds {sorted(dos_tree)}, host {sorted(host_tree)}")
+        if installed_into is not None:
+            disk_files = files_by_upper_name(Path(arguments.disk))
+            problems += installation_problems(disk_files, files_by_upper_name(dos_target / installed_into), "DOS")
+            problems += installation_problems(disk_files, files_by_upper_name(host_target / installed_into), "host")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--setup", required=True, help="SETUP.COM")
+    parser.add_argument("--tools", required=True, help="the directory with KEYS.COM and SAVESCR.COM")
+    parser.add_argument("--host", required=True, help="the host build's fontsetup")
+    parser.add_argument("--disk", required=True, help="the distribution disk's files")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    arguments = parser.parse_args()
+    if shutil.which("dosbox") is None:
+        print("dosbox is not installed (Debian package dosbox)")
+        return SKIPPED
+    try:
+        problems = run_scenario(arguments, arguments.scenario)
+    except subprocess.TimeoutExpired as timeout:
+        problems = [f"{timeout.cmd[0]} did not end within {timeout.timeout:.0f} s: "
+                    "the program waited for a key that the scenario does not give"]
+    except RuntimeError as error:
+        problems = [str(error)]
+    for line in problems:
+        print(line)
+    print("FAIL" if problems else "PASS", arguments.scenario)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
