@@ -69,7 +69,8 @@ void set_dos_time_and_date(time_t modified, FoundEntry *entry)
 }
 
 // The entry that host_name (a valid DOS name in the searched directory) gives, or false when the
-// mask leaves it out. Going through the drive map drops links that point outside the drive.
+// mask leaves it out. Going through the drive map drops links that point outside the drive or
+// nowhere; a link to a file or directory on the drive is found as what it points at.
 bool describe_entry(const std::string &dos_directory, const std::string &host_name,
                     int16_t attribute_mask, FoundEntry *entry)
 {

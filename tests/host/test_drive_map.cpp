@@ -133,6 +133,33 @@ TEST_F(DriveMapTest, NoPathLeavesTheDrive)
         EXPECT_EQ(resolved(c.dos_path), c.expected) << c.dos_path;
 }
 
+// Paths put together at random from hostile pieces, from the root and from a subdirectory.
+TEST_F(DriveMapTest, NoPathMadeOfHostilePiecesLeavesTheDrive)
+{
+    disk.make_symlink("OUT", outside.path());
+    disk.make_symlink("Fonts/UP", "../..");
+    disk.make_symlink("Fonts/Sub/BACK", "..");
+    const char *pieces[] = {"..", ".", "OUT", "UP", "BACK", "FONTS", "sub", "\\", "/", "x", "C:", "..."};
+    const size_t piece_count = sizeof pieces / sizeof pieces[0];
+    uint32_t state = 2024;
+    for (const char *start : {"C:\\", "C:\\FONTS\\SUB"}) {
+        ASSERT_TRUE(change_drive_directory(start));
+        for (int trial = 0; trial < 3000; ++trial) {
+            std::string path;
+            for (int piece = 0; piece < 6; ++piece) {
+                state = state * 1103515245u + 12345u;
+                path += std::string(pieces[(state >> 16) % piece_count]) + "\\";
+            }
+            std::string host_path;
+            if (!resolve_dos_path(path.c_str(), &host_path))
+                continue;
+            std::string canonical = std::filesystem::weakly_canonical(host_path).string();
+            EXPECT_TRUE(canonical == disk.path() || canonical.rfind(disk.path() + "/", 0) == 0)
+                << path << " -> " << host_path;
+        }
+    }
+}
+
 TEST_F(DriveMapTest, RelativePathsStartFromTheDrivesCurrentDirectory)
 {
     ASSERT_TRUE(change_drive_directory("fonts"));
