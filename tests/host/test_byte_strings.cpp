@@ -7,7 +7,7 @@
 TEST(FormatText, ReplacesEachPlaceholderInOrder)
 {
     char buffer[80];
-    EXPECT_EQ(format_text(buffer, "copy %s %s\\%s >NUL", "courier.sfs", "C:\\KFONT", "courier.sfs"), 39);
+    EXPECT_EQ(format_text(buffer, "copy %s %s\\%s >NUL", "courier.sfs", "C:\\KFONT", "courier.sfs"), 42);
     EXPECT_STREQ(buffer, "copy courier.sfs C:\\KFONT\\courier.sfs >NUL");
     format_text(buffer, "copy %s %s\\%s >NUL", "courier.sfs", "C:\\", "courier.sfs");
     EXPECT_STREQ(buffer, "copy courier.sfs C:\\\\courier.sfs >NUL");

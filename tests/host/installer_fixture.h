@@ -1,0 +1,54 @@
+// An installer run inside the test process: drive A: a scratch copy of the sample disk, drive C:
+// a scratch target, on the real host platform and its screen model.
+#ifndef FONTSETUP_TESTS_INSTALLER_FIXTURE_H
+#define FONTSETUP_TESTS_INSTALLER_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "installer/run_state.h"
+#include "platform/host/drive_map.h"
+#include "platform/host/screen_model.h"
+#include "platform/platform.h"
+#include "program_run.h"
+#include "ui/screen_painting.h"
+
+class InstallerFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_screen_model();
+        reset_drive_map();
+        std::string error;
+        ASSERT_TRUE(map_drive('A', disk.str(), &error)) << error;
+        ASSERT_TRUE(map_drive('C', target.str(), &error)) << error;
+        // The screen and colours as start-up leaves them for the later phases.
+        show_title_screen();
+    }
+
+    void TearDown() override { reset_drive_map(); }
+
+    // The state as target selection leaves it for target_path on drive C, run from A:\.
+    RunState state_for_target(const char *target_path)
+    {
+        RunState state = {};
+        copy_string(state.program_dir, "A:\\");
+        state.program_drive = 1;
+        copy_string(state.target_path, target_path);
+        state.target_drive = 3;
+        return state;
+    }
+
+    // The DOS form of the current directory of the current drive.
+    std::string current_directory()
+    {
+        char buffer[80];
+        return get_current_directory(buffer, sizeof buffer) ? buffer : "";
+    }
+
+    ScratchDirectory disk;
+    ScratchDirectory target;
+};
+
+#endif
