@@ -76,13 +76,10 @@ std::vector<std::string> components_below(const std::string &root, const std::st
     return components;
 }
 
-// The entry of directory that wanted names whatever its case: the exact name first, otherwise
-// the first of the sorted names that differ only in case; "" when there is none.
-std::string find_entry_ignoring_case(const std::string &directory, const std::string &wanted)
+// The first in byte order of the entries of directory whose names differ from wanted only in
+// case; "" when there is none.
+std::string find_entry_of_other_case(const std::string &directory, const std::string &wanted)
 {
-    struct stat status;
-    if (lstat(join_host_path(directory, wanted).c_str(), &status) == 0)
-        return wanted;
     DIR *listing = opendir(directory.c_str());
     if (listing == nullptr)
         return "";
@@ -96,6 +93,17 @@ std::string find_entry_ignoring_case(const std::string &directory, const std::st
     return *std::min_element(candidates.begin(), candidates.end());
 }
 
+// The entry of directory that wanted names, the exact name first; false when there is none.
+bool find_entry(const std::string &directory, const std::string &wanted, std::string *name,
+                struct stat *status)
+{
+    *name = wanted;
+    if (lstat(join_host_path(directory, wanted).c_str(), status) == 0)
+        return true;
+    *name = find_entry_of_other_case(directory, wanted);
+    return !name->empty() && lstat(join_host_path(directory, *name).c_str(), status) == 0;
+}
+
 // Follows components down from root. A symbolic link is replaced by its target, which must lie
 // inside root, so the result never leaves the drive; after the first missing component the rest
 // are kept as given.
@@ -105,18 +113,16 @@ bool walk_host_directories(const std::string &root, const std::vector<std::strin
     std::string at = root;
     bool missing = false;
     for (const std::string &component : components) {
-        std::string name = missing ? "" : find_entry_ignoring_case(at, component);
-        if (name.empty()) {
+        std::string name;
+        struct stat status;
+        if (missing || !find_entry(at, component, &name, &status)) {
             missing = true;
             at = join_host_path(at, component);
             continue;
         }
         at = join_host_path(at, name);
-        struct stat status;
-        if (lstat(at.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-            if (!canonical_path(at, &at) || !lies_inside(root, at))
-                return false;
-        }
+        if (S_ISLNK(status.st_mode) && (!canonical_path(at, &at) || !lies_inside(root, at)))
+            return false;
     }
     *host_path = at;
     return true;

@@ -92,11 +92,15 @@ std::string directory_of(const std::string &path)
     return slash == 0 ? "" : path.substr(0, slash);
 }
 
+// What open() would give a new file; the mask is read once, as reading it means setting it.
 mode_t new_file_mode()
 {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    static const mode_t mode = [] {
+        mode_t mask = umask(0);
+        umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
 }
 
 // Fills the open temporary file and gives it the mode and times of a finished copy; closes it.
