@@ -1,4 +1,5 @@
 #include "platform/host/command_interpreter.h"
+#include "platform/platform.h"
 #include "platform/host/drive_map.h"
 #include "temp_dir.h"
 
@@ -182,6 +183,31 @@ TEST_F(CommandInterpreterTest, ACopyOntoAFullDiskLeavesNoPartialFile)
     EXPECT_NE(run("copy big.sfs C:\\SMALL\\big.sfs", &output), 0);
     EXPECT_EQ(output, "Insufficient disk space\n        0 file(s) copied\n");
     EXPECT_EQ(target.list("SMALL"), std::vector<std::string>{});
+}
+
+// The platform's entry point: its messages go to standard error, standard output stays for bells.
+TEST_F(CommandInterpreterTest, RunCommandLineTalksOnStandardErrorOnly)
+{
+    fflush(stdout);
+    fflush(stderr);
+    int saved_output = dup(STDOUT_FILENO);
+    int saved_error = dup(STDERR_FILENO);
+    int output = open(scratch.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int error = open(scratch.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(output, STDOUT_FILENO);
+    dup2(error, STDERR_FILENO);
+    int16_t refused = run_command_line("echo hi");
+    int16_t copied = run_command_line("copy courier.sfs C:\\KFONT\\courier.sfs");
+    int16_t quiet = run_command_line("copy missing.sfs C:\\KFONT\\missing.sfs >NUL");
+    dup2(saved_output, STDOUT_FILENO);
+    dup2(saved_error, STDERR_FILENO);
+    for (int fd : {saved_output, saved_error, output, error})
+        close(fd);
+    EXPECT_NE(refused, 0);
+    EXPECT_EQ(copied, 0);
+    EXPECT_NE(quiet, 0);
+    EXPECT_EQ(scratch.read_file("stdout"), "");
+    EXPECT_EQ(scratch.read_file("stderr"), "Bad command or file name\n        1 file(s) copied\n");
 }
 
 }  // namespace
