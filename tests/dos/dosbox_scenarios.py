@@ -7,16 +7,15 @@ DOS side: KEYS.COM stuffs the keys into the BIOS buffer, SETUP.COM runs from dri
 SAVESCR.COM writes the text memory to a file. Exit status 77 means DOSBox is not installed."""
 
 import argparse
-import os
 import shutil
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
-DOSBOX_TIMEOUT_SECONDS = 20
+from dosbox_run import SKIPPED, has_text, run_dosbox, skip_without_dosbox, verdict
+
 HOST_TIMEOUT_SECONDS = 30
-SKIPPED = 77
 ROWS = 25
 COLUMNS = 80
 SCREEN_BYTES = ROWS * COLUMNS * 2
@@ -133,56 +132,23 @@ def prepare_files(work, disk, removed_files, existing_directories, name):
     return source, target
 
 
-def dos_config(source, target, tools, keys):
-    # The exit status is recorded at once, before another program replaces it. ERRORLEVEL n
-    # means "n or more", and DOSBox creates a line's output file even when its IF is false,
-    # so each test writes a file of its own and only a file with text in it counts.
-    return f"""[sdl]
-output=surface
-[dosbox]
-machine=svga_s3
-[cpu]
-core=normal
-cycles=max
-[mixer]
-nosound=true
-[midi]
-mpu401=none
-mididevice=none
-[speaker]
-pcspeaker=false
-[autoexec]
-@echo off
-mount a {source}
-mount c {target}
-mount t {tools}
-T:\\KEYS.COM {keys}
-IF ERRORLEVEL 1 ECHO the keys did not fit>T:\\KEYS.ERR
-A:\\SETUP.COM
-IF ERRORLEVEL 1 ECHO 1>T:\\STATUS1.TXT
-IF ERRORLEVEL 2 ECHO 2>T:\\STATUS2.TXT
-T:\\SAVESCR.COM T:\\SCREEN.BIN
-CD>T:\\CWD.TXT
-exit
-"""
-
-
-def has_text(path):
-    return path.exists() and path.read_text().strip() != ""
-
-
 def run_dos(work, name, setup, tools_dir, source, target, keys):
     tools = work / name / "t"
     tools.mkdir()
     shutil.copy(setup, source / "SETUP.COM")
     for tool in ("KEYS.COM", "SAVESCR.COM"):
         shutil.copy(Path(tools_dir) / tool, tools / tool)
-    config = work / name / "dosbox.conf"
-    config.write_text(dos_config(source, target, tools, dos_keys(keys)))
-    environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=str(work))
-    subprocess.run(["dosbox", "-noconsole", "-conf", str(config)], env=environment,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=DOSBOX_TIMEOUT_SECONDS, check=False)
+    # The exit status is recorded at once, before another program replaces it; ERRORLEVEL n
+    # means "n or more".
+    run_dosbox(work / name, {"A": source, "C": target, "T": tools}, [
+        f"T:\\KEYS.COM {dos_keys(keys)}",
+        "IF ERRORLEVEL 1 ECHO the keys did not fit>T:\\KEYS.ERR",
+        "A:\\SETUP.COM",
+        "IF ERRORLEVEL 1 ECHO 1>T:\\STATUS1.TXT",
+        "IF ERRORLEVEL 2 ECHO 2>T:\\STATUS2.TXT",
+        "T:\\SAVESCR.COM T:\\SCREEN.BIN",
+        "CD>T:\\CWD.TXT",
+    ])
     (source / "SETUP.COM").unlink()
     if has_text(tools / "KEYS.ERR"):
         raise RuntimeError(f"KEYS.COM refused {dos_keys(keys)!r}")
@@ -279,8 +245,7 @@ def main():
     parser.add_argument("--disk", required=True, help="the distribution disk's files")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     arguments = parser.parse_args()
-    if shutil.which("dosbox") is None:
-        print("dosbox is not installed (Debian package dosbox)")
+    if skip_without_dosbox():
         return SKIPPED
     try:
         problems = run_scenario(arguments, arguments.scenario)
@@ -289,10 +254,7 @@ def main():
                     "the program waited for a key that the scenario does not give"]
     except RuntimeError as error:
         problems = [str(error)]
-    for line in problems:
-        print(line)
-    print("FAIL" if problems else "PASS", arguments.scenario)
-    return 1 if problems else 0
+    return verdict(arguments.scenario, problems)
 
 
 if __name__ == "__main__":

@@ -6,10 +6,9 @@
 // Every other character is itself. Exit status 0, or 1 when the tail is malformed or the
 // buffer (15 keys) is full.
 #include "platform/dos/real_mode_calls.h"
+#include "tests/dos/tools/tool_support.h"
 
 namespace {
-
-const uint16_t PSP_TAIL = 0x80;
 
 struct NamedKey {
     char name;
@@ -75,11 +74,9 @@ int16_t decode_key(const char *text, uint16_t *key)
 
 extern "C" int16_t dos_main()
 {
-    char tail[128];
-    copy_from_far(tail, data_segment(), PSP_TAIL, sizeof tail);
-    int16_t length = static_cast<uint8_t>(tail[0]);
-    tail[1 + length] = '\0';
-    const char *text = tail + 1;
+    char tail[TAIL_SIZE];
+    read_command_tail(tail);
+    const char *text = tail;
     while (*text == ' ')
         ++text;
     while (*text != '\0') {

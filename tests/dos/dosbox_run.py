@@ -1,0 +1,61 @@
+"""Runs DOSBox headless on a generated configuration: host directories mounted as drives, a few
+DOS command lines, then exit. Nothing of the user's DOSBox configuration is read or written."""
+
+import os
+import shutil
+import subprocess
+
+DOSBOX_TIMEOUT_SECONDS = 20
+SKIPPED = 77  # ctest's SKIP_RETURN_CODE for these tests
+
+CONFIGURATION = """[sdl]
+output=surface
+[dosbox]
+machine=svga_s3
+[cpu]
+core=normal
+cycles=max
+[mixer]
+nosound=true
+[midi]
+mpu401=none
+mididevice=none
+[speaker]
+pcspeaker=false
+[autoexec]
+@echo off
+"""
+
+
+def has_text(path):
+    """DOSBox creates a line's output file even when the line's IF is false, so only a file with
+    text in it says that the line ran."""
+    return path.exists() and path.read_text().strip() != ""
+
+
+def run_dosbox(work, mounts, commands):
+    """mounts: drive letter -> host directory; commands: the DOS lines to run, in order.
+    Raises subprocess.TimeoutExpired when DOS does not reach its exit in time."""
+    lines = [f"mount {letter.lower()} {directory}" for letter, directory in mounts.items()]
+    config = work / "dosbox.conf"
+    config.write_text(CONFIGURATION + "\n".join(lines + commands + ["exit"]) + "\n")
+    environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=str(work))
+    subprocess.run(["dosbox", "-noconsole", "-conf", str(config)], env=environment,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=DOSBOX_TIMEOUT_SECONDS, check=False)
+
+
+def verdict(name, problems):
+    """Prints the problems and PASS or FAIL; returns the exit status for ctest."""
+    for line in problems:
+        print(line)
+    print("FAIL" if problems else "PASS", name)
+    return 1 if problems else 0
+
+
+def skip_without_dosbox():
+    """True, after saying so, when DOSBox is not installed."""
+    if shutil.which("dosbox") is not None:
+        return False
+    print("dosbox is not installed (Debian package dosbox)")
+    return True

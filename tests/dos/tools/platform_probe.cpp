@@ -1,0 +1,184 @@
+// PROBE.COM RESULTS COPY: exercises SETUP.COM's platform services on the drives the test set up
+// (A: with SUB\FILE.TXT, SUB\BIG.BIN and SUB\INNER\, C: with TARGET\, B: not mounted, the key
+// "a" and then Left waiting in the keyboard buffer) and writes one line "check value" per
+// result to the file RESULTS. COPY is the file that a command line copies FILE.TXT to.
+#include "platform/platform.h"
+#include "platform/dos/real_mode_calls.h"
+#include "tests/dos/tools/tool_support.h"
+
+namespace {
+
+const uint16_t VIDEO_SEGMENT = 0xB800;
+const uint16_t NO_SUCH_DRIVE = static_cast<uint16_t>(-64);
+
+char results[2048];
+int16_t results_length = 0;
+
+void append(const char *text)
+{
+    copy_string(results + results_length, text);
+    results_length = static_cast<int16_t>(results_length + string_length(text));
+}
+
+void append_number(int32_t number)
+{
+    char digits[12];
+    int16_t count = 0;
+    uint32_t magnitude = number < 0 ? static_cast<uint32_t>(-number) : static_cast<uint32_t>(number);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (number < 0)
+        append("-");
+    char digit[2] = {0, 0};
+    while (count > 0) {
+        digit[0] = digits[--count];
+        append(digit);
+    }
+}
+
+void report(const char *check, int32_t number)
+{
+    append(check);
+    append(" ");
+    append_number(number);
+    append("\r\n");
+}
+
+void report_text(const char *check, const char *text)
+{
+    append(check);
+    append(" ");
+    append(text != nullptr ? text : "(null)");
+    append("\r\n");
+}
+
+void report_current_directory(const char *check, int16_t max_length)
+{
+    char buffer[80];
+    report_text(check, get_current_directory(buffer, max_length));
+}
+
+// The names that a search with mask 0 finds, comma-separated, then the error that ended it.
+void report_search(const char *check, const char *pattern)
+{
+    SearchRecord record;
+    char names[200] = "";
+    int16_t error = start_directory_search(pattern, 0, &record);
+    for (; error == 0; error = continue_directory_search(&record)) {
+        if (names[0] != '\0')
+            copy_string(names + string_length(names), ",");
+        copy_string(names + string_length(names), record.name);
+    }
+    copy_string(names + string_length(names), " ended by ");
+    append(check);
+    append(" ");
+    append(names);
+    append_number(error);
+    append("\r\n");
+}
+
+void probe_drives()
+{
+    set_current_drive(1);
+    report("drive_a", get_current_drive());
+    set_current_drive(2);
+    report("after_unmounted_b", get_current_drive());
+    set_current_drive(NO_SUCH_DRIVE);
+    report("after_drive_minus_64", get_current_drive());
+}
+
+void probe_directories()
+{
+    report("change_to_root", change_directory("A:\\"));
+    report_current_directory("root_directory", 80);
+    report("change_to_sub", change_directory("A:\\SUB"));
+    report_current_directory("sub_directory", 80);
+    report("change_to_missing", change_directory("A:\\NOPE"));
+    report("change_on_c", change_directory("C:\\TARGET"));
+    report("drive_after_change_on_c", get_current_drive());
+    set_current_drive(3);
+    report_current_directory("c_directory", 80);
+    report_current_directory("c_directory_in_9_bytes", 9);
+    report_current_directory("c_directory_in_10_bytes", 10);
+    report("make_new", make_directory("C:\\MADE"));
+    report("make_existing", make_directory("C:\\MADE"));
+    report("make_without_parent", make_directory("C:\\NO\\MADE"));
+    set_current_drive(1);
+}
+
+void probe_files()
+{
+    report("test_file", test_file("FILE.TXT"));
+    report("test_directory", test_file("INNER"));
+    report("test_missing", test_file("NONE.TXT"));
+    report("size_small", get_file_size("FILE.TXT"));
+    report("size_big", get_file_size("BIG.BIN"));
+    report("size_missing", get_file_size("NONE.TXT"));
+    report_search("search_all", "*.*");
+    report_search("search_none", "*.XYZ");
+}
+
+void probe_command(const char *copy_target)
+{
+    char command_line[100];
+    format_text(command_line, "copy FILE.TXT %s >NUL", copy_target);
+    report("command", run_command_line(command_line));
+    report("copied_size", get_file_size(copy_target));
+    report("drive_after_command", get_current_drive());
+    report_current_directory("directory_after_command", 80);
+    report_search("search_after_command", "*.*");
+}
+
+void probe_keys()
+{
+    int16_t first = read_keyboard();
+    int16_t second = read_keyboard();
+    int16_t third = read_keyboard();
+    report("key_a", first);
+    report("key_left_first", second);
+    report("key_left_second", third);
+}
+
+uint8_t screen_byte(int16_t row, int16_t column)
+{
+    uint8_t byte = 0;
+    copy_from_far(&byte, VIDEO_SEGMENT, static_cast<uint16_t>(((row - 1) * 80 + column - 1) * 2), 1);
+    return byte;
+}
+
+void probe_screen()
+{
+    set_text_mode(3);
+    set_text_position(1, 1);
+    write_text("R");
+    set_text_position(24, 1);
+    write_text("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    uint8_t row = 0;
+    uint8_t column = 0;
+    read_cursor(&row, &column);
+    report("cursor_row_after_80_on_24", row + 1);
+    report("cursor_column_after_80_on_24", column + 1);
+    report("cell_1_1_after_80_on_24", screen_byte(1, 1));
+    report("cell_24_80_after_80_on_24", screen_byte(24, 80));
+    report("cell_25_1_after_80_on_24", screen_byte(25, 1));
+}
+
+}  // namespace
+
+extern "C" int16_t dos_main()
+{
+    char tail[TAIL_SIZE];
+    char results_name[TAIL_SIZE];
+    char copy_target[TAIL_SIZE];
+    read_command_tail(tail);
+    take_word(take_word(tail, results_name), copy_target);
+    probe_drives();
+    probe_directories();
+    probe_files();
+    probe_command(copy_target);
+    probe_keys();
+    probe_screen();
+    return write_file(results_name, results, static_cast<uint16_t>(results_length)) ? 0 : 1;
+}

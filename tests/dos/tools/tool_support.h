@@ -1,0 +1,22 @@
+// What the DOS test tools share: their command tail, files, the cursor.
+#ifndef FONTSETUP_TESTS_DOS_TOOL_SUPPORT_H
+#define FONTSETUP_TESTS_DOS_TOOL_SUPPORT_H
+
+#include <stdint.h>
+
+const int16_t TAIL_SIZE = 128;
+
+// The command tail as an ASCIZ text, without its count byte and carriage return.
+void read_command_tail(char tail[TAIL_SIZE]);
+
+// Copies the word that starts at or after text (words are separated by blanks) into word and
+// returns the text after it.
+const char *take_word(const char *text, char *word);
+
+// Creates or truncates the file name and writes count bytes to it; false on any failure.
+bool write_file(const char *name, const void *data, uint16_t count);
+
+// The cursor of page 0, counted from 0.
+void read_cursor(uint8_t *row, uint8_t *column);
+
+#endif
