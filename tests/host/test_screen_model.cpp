@@ -1,11 +1,18 @@
 // The host screen model through the platform's text-screen operations.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/host/screen_model.h"
 #include "platform/platform.h"
 #include "screen_text.h"
 
 namespace {
+
+std::pair<int, int> text_position()
+{
+    return {screen_model().text_row, screen_model().text_column};
+}
 
 class ScreenModelTest : public ::testing::Test {
 protected:
@@ -24,8 +31,7 @@ TEST_F(ScreenModelTest, ModeThreeClearsToBlanksInGreyOnBlackAtTheTopLeft)
     EXPECT_EQ(std::string(80, ' '), screen_bytes(12, 1, 80));
     EXPECT_TRUE(cells_have_attribute(1, 1, 80, 0x07));
     EXPECT_TRUE(cells_have_attribute(25, 1, 80, 0x07));
-    EXPECT_EQ(1, screen_model().text_row);
-    EXPECT_EQ(1, screen_model().text_column);
+    EXPECT_EQ(std::make_pair(1, 1), text_position());
     write_text("a");
     EXPECT_EQ(0x07, screen_cell(1, 1).attribute);
 }
@@ -71,8 +77,7 @@ TEST_F(ScreenModelTest, ClearScreenFillsWithBlanksInTheColoursInForce)
     EXPECT_EQ(std::string(80, ' '), screen_bytes(1, 1, 80));
     for (int row = 1; row <= 25; ++row)
         EXPECT_TRUE(cells_have_attribute(row, 1, 80, 0x1F)) << "row " << row;
-    EXPECT_EQ(5, screen_model().text_row);  // the position stays where it was
-    EXPECT_EQ(5, screen_model().text_column);
+    EXPECT_EQ(std::make_pair(5, 5), text_position());  // the position stays where it was
 }
 
 TEST_F(ScreenModelTest, WritingPastColumnEightyGoesOnAtColumnOneOfTheNextRow)
@@ -81,8 +86,7 @@ TEST_F(ScreenModelTest, WritingPastColumnEightyGoesOnAtColumnOneOfTheNextRow)
     write_text("abcde");
     EXPECT_EQ("abc", screen_bytes(3, 78, 3));
     EXPECT_EQ("de", screen_bytes(4, 1, 2));
-    EXPECT_EQ(4, screen_model().text_row);
-    EXPECT_EQ(3, screen_model().text_column);
+    EXPECT_EQ(std::make_pair(4, 3), text_position());
 }
 
 TEST_F(ScreenModelTest, EightyBlanksFromRowTwentyFourEndAtRowTwentyFiveAndScrollNothing)
@@ -93,8 +97,7 @@ TEST_F(ScreenModelTest, EightyBlanksFromRowTwentyFourEndAtRowTwentyFiveAndScroll
     set_text_position(24, 1);
     write_text(std::string(80, ' ').c_str());
 
-    EXPECT_EQ(25, screen_model().text_row);
-    EXPECT_EQ(1, screen_model().text_column);
+    EXPECT_EQ(std::make_pair(25, 1), text_position());
     EXPECT_EQ("top line", screen_bytes(1, 1, 8));
     EXPECT_TRUE(cells_have_attribute(24, 1, 80, 0x47));
     EXPECT_TRUE(cells_have_attribute(25, 1, 80, 0x07));
@@ -108,18 +111,15 @@ TEST_F(ScreenModelTest, NothingIsWrittenPastTheLastCell)
     write_text("xyz");
     EXPECT_EQ("xy", screen_bytes(25, 79, 2));
     EXPECT_EQ("top", screen_bytes(1, 1, 3));
-    EXPECT_EQ(25, screen_model().text_row);
-    EXPECT_EQ(80, screen_model().text_column);
+    EXPECT_EQ(std::make_pair(25, 80), text_position());
 }
 
 TEST_F(ScreenModelTest, PositionsOutsideTheScreenAreHeldToItsEdges)
 {
     set_text_position(0, 99);
-    EXPECT_EQ(1, screen_model().text_row);
-    EXPECT_EQ(80, screen_model().text_column);
+    EXPECT_EQ(std::make_pair(1, 80), text_position());
     set_text_position(30, -4);
-    EXPECT_EQ(25, screen_model().text_row);
-    EXPECT_EQ(1, screen_model().text_column);
+    EXPECT_EQ(std::make_pair(25, 1), text_position());
 }
 
 TEST_F(ScreenModelTest, HighCharactersAreStoredAsTheirCodePageBytes)

@@ -2,7 +2,6 @@
 // under one (size refusal, terminal modes and colours given back on every way out, resizes).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -37,12 +36,13 @@ int count_of(const std::string &text, const std::string &part)
     return count;
 }
 
-// Everything that arrives on fd until it has been quiet for quiet_ms.
-std::string read_until_quiet(int fd, int quiet_ms = 100)
+// Reads fd until what has arrived holds part ("" for never), or until nothing more has come
+// for quiet_ms.
+std::string read_terminal(int fd, const std::string &part, int quiet_ms)
 {
     std::string bytes;
     pollfd watched = {fd, POLLIN, 0};
-    while (poll(&watched, 1, quiet_ms) > 0) {
+    while ((part.empty() || !contains(bytes, part)) && poll(&watched, 1, quiet_ms) > 0) {
         char buffer[4096];
         ssize_t count = read(fd, buffer, sizeof buffer);
         if (count <= 0)
@@ -52,22 +52,14 @@ std::string read_until_quiet(int fd, int quiet_ms = 100)
     return bytes;
 }
 
-// Reads fd until part has arrived or a few seconds have passed.
+std::string read_until_quiet(int fd, int quiet_ms = 100)
+{
+    return read_terminal(fd, "", quiet_ms);
+}
+
 std::string read_until(int fd, const std::string &part)
 {
-    std::string bytes;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    pollfd watched = {fd, POLLIN, 0};
-    while (!contains(bytes, part) && std::chrono::steady_clock::now() < deadline) {
-        if (poll(&watched, 1, 50) <= 0)
-            continue;
-        char buffer[4096];
-        ssize_t count = read(fd, buffer, sizeof buffer);
-        if (count <= 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(count));
-    }
-    return bytes;
+    return read_terminal(fd, part, 5000);
 }
 
 void paint_framed_screen()
