@@ -141,28 +141,6 @@ ProgramRun run_fontsetup(const std::vector<std::string> &arguments, const std::s
     return run;
 }
 
-ScratchDirectory::ScratchDirectory()
-{
-    std::string pattern = (fs::temp_directory_path() / "fontsetup-test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory()
-{
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-}
-
-void ScratchDirectory::write_file(const std::string &relative, const std::string &content) const
-{
-    const fs::path file = path_ / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
-}
-
 std::string read_whole_file(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);

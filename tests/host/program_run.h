@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 struct ScreenDump {
     std::vector<std::vector<std::string>> glyphs;  // [row 0-24][column 0-79], one UTF-8 glyph each
     std::vector<std::string> attributes;           // [row 0-24], 160 hex digits
@@ -32,20 +34,11 @@ struct ProgramRun {
 // standard input, and waits for it.
 ProgramRun run_fontsetup(const std::vector<std::string> &arguments, const std::string &keys);
 
-// A fresh directory under /tmp, removed with everything in it when the object goes.
-class ScratchDirectory {
+// A scratch directory whose path composes with std::filesystem.
+class ScratchDirectory : public TempDir {
 public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory &) = delete;
-    ScratchDirectory &operator=(const ScratchDirectory &) = delete;
-    const std::filesystem::path &path() const { return path_; }
-    std::string str() const { return path_.string(); }
-    // Creates (or replaces) a file below the directory, with its parents.
-    void write_file(const std::string &relative, const std::string &content) const;
-
-private:
-    std::filesystem::path path_;
+    std::filesystem::path path() const { return TempDir::path(); }
+    std::string str() const { return TempDir::path(); }
 };
 
 std::string read_whole_file(const std::filesystem::path &path);
