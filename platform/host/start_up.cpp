@@ -36,9 +36,12 @@ std::string directory_of_program()
 bool map_drives(const Options &options, std::string *error)
 {
     reset_drive_map();
-    for (const DriveOption &drive : options.drives)
-        if (!map_drive(drive.letter, drive.directory, error))
+    for (const DriveOption &drive : options.drives) {
+        if (!map_drive(drive.letter, drive.directory, error)) {
+            *error = std::string("--drive ") + drive.letter + "=" + drive.directory + ": " + *error;
             return false;
+        }
+    }
     if (drive_is_mapped('C'))
         return true;
     char working_directory[PATH_MAX];

@@ -197,7 +197,8 @@ TEST(ProgramCommandLine, WrongCommandLinesEndWithStatusTwoAndAMessage)
         {"--drive", "C=" + file},
         {"--drive", "C=" + scratch.file("missing")},
         {"--source", file},
-        {"--drive", "A=" + scratch.path(), "--source", FONTSETUP_EXAMPLES "/disk"},
+        // C: is given too: the working directory might hold the sample disk.
+        {"--drive", "A=" + scratch.path(), "--drive", "C=" + scratch.path(), "--source", FONTSETUP_EXAMPLES "/disk"},
     };
     for (const auto &arguments : cases) {
         ProgramRun run = run_fontsetup(arguments, "");
