@@ -5,6 +5,7 @@
 #include "platform/host/dos_path.h"
 #include "platform/host/drive_map.h"
 #include "platform/host/file_copy.h"
+#include "platform/host/terminal_display.h"
 #include "platform/host/write_all.h"
 
 #include <string>
@@ -127,5 +128,7 @@ int16_t interpret_command_line(const char *command_line, int output_fd)
 
 int16_t run_command_line(const char *command_line)
 {
+    // The user watches the progress bar while the command runs, as on the PC's own screen.
+    present_screen();
     return interpret_command_line(command_line, STDERR_FILENO);
 }
