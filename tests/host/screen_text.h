@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host/screen_model.h"
+#include "platform/platform.h"
 
 // The code page 437 bytes of count cells of row from column.
 inline std::string screen_bytes(int row, int column, int count)
@@ -22,6 +23,15 @@ inline bool cells_have_attribute(int row, int first, int last, int attribute)
         if (screen_cell(row, column).attribute != attribute)
             return false;
     return true;
+}
+
+// A fresh text screen with bright white on blue in force, as the installer paints between steps.
+inline void start_bright_white_on_blue()
+{
+    reset_screen_model();
+    set_text_mode(3);
+    set_text_colour(15);
+    set_background_colour(1);
 }
 
 #endif

@@ -26,13 +26,7 @@ struct EditCase {
 
 class EditField : public ::testing::TestWithParam<EditCase> {
 protected:
-    void SetUp() override
-    {
-        reset_screen_model();
-        set_text_mode(3);
-        set_text_colour(15);
-        set_background_colour(1);
-    }
+    void SetUp() override { start_bright_white_on_blue(); }
 };
 
 TEST_P(EditField, KeysGiveTextCursorAndField)
