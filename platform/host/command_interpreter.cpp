@@ -126,8 +126,19 @@ int16_t interpret_command_line(const char *command_line, int output_fd)
     return outcome == CopyOutcome::COPIED ? 0 : 1;
 }
 
+namespace {
+CommandLineWatcher command_line_watcher = nullptr;
+}
+
+void watch_command_lines(CommandLineWatcher watcher)
+{
+    command_line_watcher = watcher;
+}
+
 int16_t run_command_line(const char *command_line)
 {
+    if (command_line_watcher != nullptr)
+        command_line_watcher(command_line);
     // The user watches the progress bar while the command runs, as on the PC's own screen.
     present_screen();
     return interpret_command_line(command_line, STDERR_FILENO);

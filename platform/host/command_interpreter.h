@@ -9,4 +9,9 @@
 // 0 after a copy, 1 for a refused line or a failed copy.
 int16_t interpret_command_line(const char *command_line, int output_fd);
 
+// Called with each line that run_command_line hands over, before it runs; null for none.
+// Lets a test see exactly what the installer issues.
+typedef void (*CommandLineWatcher)(const char *command_line);
+void watch_command_lines(CommandLineWatcher watcher);
+
 #endif

@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "installer/font_list.h"
+#include "platform/host/command_interpreter.h"
 #include "installer_fixture.h"
 #include "screen_text.h"
 
@@ -12,10 +14,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::vector<std::string> issued_lines;
+
+void record_line(const char *command_line)
+{
+    issued_lines.push_back(command_line);
+}
+
 const char *const COMPANIONS[] = {"fnx.exe", "presets.pjl", "manual.exe", "manual.txt"};
 
 class CopyPhase : public InstallerFixture {
 protected:
+    void SetUp() override
+    {
+        InstallerFixture::SetUp();
+        issued_lines.clear();
+        watch_command_lines(record_line);
+    }
+    void TearDown() override
+    {
+        watch_command_lines(nullptr);
+        InstallerFixture::TearDown();
+    }
+
     void write_disk(int font_count)
     {
         for (const char *name : COMPANIONS)
@@ -113,12 +134,55 @@ TEST_F(CopyPhase, RootTargetTakesTheDoubledBackslash)
     EXPECT_EQ(current_directory(), "C:\\");
 }
 
+TEST_F(CopyPhase, IssuesOneCopyLinePerFontThenTheCompanionsInOrder)
+{
+    disk.write_file("COURIER.SFS", "c");
+    disk.write_file("Symbol.dss", "s");
+    disk.write_file("ARIAL.SFS", "a");
+    fs::create_directory(target.path() / "KFONT");
+    RunState state = state_for_target("C:\\KFONT");
+    write_disk(0);
+    run_copy_phase(&state);
+    EXPECT_EQ(issued_lines, (std::vector<std::string>{
+                                "copy arial.sfs C:\\KFONT\\arial.sfs >NUL",
+                                "copy courier.sfs C:\\KFONT\\courier.sfs >NUL",
+                                "copy symbol.dss C:\\KFONT\\symbol.dss >NUL",
+                                "copy fnx.exe C:\\KFONT\\fnx.exe >NUL",
+                                "copy presets.pjl C:\\KFONT\\presets.pjl >NUL",
+                                "copy manual.exe C:\\KFONT\\manual.exe >NUL",
+                                "copy manual.txt C:\\KFONT\\manual.txt >NUL",
+                            }));
+    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "symbol.dss"), "s");
+}
+
+TEST_F(CopyPhase, RootTargetLinesHaveTwoBackslashesInARow)
+{
+    write_disk(0);
+    disk.write_file("courier.sfs", "c");
+    RunState state = state_for_target("C:\\");
+    run_copy_phase(&state);
+    ASSERT_EQ(issued_lines.size(), 5u);
+    EXPECT_EQ(issued_lines[0], "copy courier.sfs C:\\\\courier.sfs >NUL");
+    EXPECT_EQ(issued_lines[4], "copy manual.txt C:\\\\manual.txt >NUL");
+}
+
+TEST_F(CopyPhase, WithoutFontsOnlyTheCompanionsAreCopied)
+{
+    write_disk(0);
+    fs::create_directory(target.path() / "KFONT");
+    RunState state = state_for_target("C:\\KFONT");
+    run_copy_phase(&state);
+    EXPECT_EQ(issued_lines.size(), 4u);
+    EXPECT_EQ(screen_bytes(1, 15, 23), "Installation completed!");
+}
+
 TEST_F(CopyPhase, TooManyFontsCopiesNothing)
 {
     write_disk(73);
     fs::create_directory(target.path() / "KFONT");
     RunState state = state_for_target("C:\\KFONT");
     run_copy_phase(&state);
+    EXPECT_TRUE(issued_lines.empty());
     EXPECT_EQ(screen_bytes(23, 21, 37), "ERROR! More than 72 font files found!");
     EXPECT_TRUE(fs::is_empty(target.path() / "KFONT"));
     EXPECT_EQ(current_directory(), "A:\\");

@@ -172,7 +172,24 @@ TEST_F(EndToEnd, DirectoryThatCannotBeMadeEndsTheRun)
     EXPECT_EQ(result.standard_output, "\a\a");
     expect_title_band(result.screen);
     expect_failure_bar(result.screen, "ERROR! Cannot create directory C:\\FONTS\\NEW!");
+    // The directory prompt and its field, in their colours, still show above the message bar.
+    EXPECT_EQ(result.screen.text(10, 10, 42), "Enter directory name to install 7Q fonts: ");
+    EXPECT_TRUE(result.screen.row_has_attribute(10, 0x1F, 1, 51));
+    EXPECT_EQ(result.screen.text(10, 52, 20), "FONTS\\NEW           ");
+    EXPECT_TRUE(result.screen.row_has_attribute(10, 0x3F, 52, 71));
+    EXPECT_TRUE(result.screen.row_has_attribute(10, 0x1F, 72, 80));
     EXPECT_TRUE(fs::is_empty(target.path()));
+    EXPECT_EQ(result.last_dir, directory_of(disk.path()));
+}
+
+TEST_F(EndToEnd, ReadOnlyTargetDriveEndsTheRunBeforeAnyCopy)
+{
+    TmpfsMount read_only(target.str(), "ro,size=64k");
+    if (!read_only.mounted())
+        GTEST_SKIP() << "no read-only file system to test on: " << read_only.error();
+    const ProgramRun result = run(ENTER + ENTER);
+    EXPECT_EQ(result.standard_output, "\a\a");
+    expect_failure_bar(result.screen, "ERROR! Cannot create directory C:\\KFONT!");
     EXPECT_EQ(result.last_dir, directory_of(disk.path()));
 }
 
