@@ -10,6 +10,7 @@ target=$(mktemp -d /tmp/fontsetup-target.XXXXXX)
 echo "Drive C: is $target" >&2
 status=0
 build/fontsetup --source examples/disk --drive C="$target" || status=$?
-echo "Installed files under $target:" >&2
+# The installer ends every run with status 1, as the DOS program does; 2 is a set-up error.
+[ "$status" -eq 1 ] || exit "$status"
+echo "Files now under $target:" >&2
 ls -R "$target" >&2
-exit "$status"
