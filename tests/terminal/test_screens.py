@@ -1,0 +1,223 @@
+"""The installer's screens in a real 80x25 tmux pane: title, prompts, field editing, questions,
+the framed progress bar, the completion screen, and the colours of each band."""
+
+import os
+
+from installer_screens import (
+    ABORT_LINE, BAD_DRIVE_LINE, BLACK_ON_CYAN, COMPANIONS, COMPLETION_LINE, DIRECTORY_FIELD_COLUMN,
+    DIRECTORY_FIELD_WIDTH, DIRECTORY_PROMPT, DRIVE_FIELD_COLUMN, DRIVE_PROMPT, EXISTS_LINES,
+    SAMPLE_FONTS, WHITE_ON_BLUE, WHITE_ON_CYAN, WHITE_ON_RED, expect_blank_rows, expect_row,
+    expect_title_band, field_text, installed_files, make_existing_target, same_contents,
+    start_installer, wait_for_directory_prompt, wait_for_drive_prompt)
+from tmux_session import attribute_row, check, main_of
+
+# Field edits at the directory prompt ("KFONT", cursor on its first cell, insert mode on):
+# (keys pressed, text the field then shows, cursor's cell in the field). Each is pressed in one
+# send-keys call, as fast as tmux can write them.
+DIRECTORY_EDITS = [
+    (["x"], "XKFONT", 1),                                     # lower case stored upper, inserted
+    (["IC", "x", "y"], "XYONT", 2),                           # Ins: overwrite
+    (["Right", "Right", "DC"], "KFNT", 2),                    # Del takes the character under the cursor
+    (["Right"] * 5 + ["BSpace", "BSpace"], "KFO", 3),         # Backspace the one before it
+    (["Right", "Left", "Left", "BSpace"], "KFONT", 0),        # nothing left of the first cell
+    (["DC"] * 6, "", 0),                                      # emptied; Del past the end does nothing
+    (["-", "\\", "_", "1", ".", "Space", "*", ":", "/"], "-\\_1KFONT", 4),  # only - \ _ and digits
+    (["a"] * 15 + ["p", "q"], "A" * 15 + "PQONT", 17),        # a full field overwrites in insert mode
+    (["Right"] * 25 + ["z"], "KFONT", 19),                    # stops on the last cell; typing off the text: nothing
+    (["Right"] * 5 + ["z", "Left", "Left", "IC", "y"], "KFONYZ", 5),  # appended at the end, then overwritten
+]
+
+# Every key here is a multi-byte sequence on the terminal; one split into Esc and letters would
+# abort the run or type letters. Ends with "FYZT" in the field, cursor on its third cell.
+FAST_KEYS = ["Right", "Right", "Right", "Left", "DC", "IC", "z", "Left", "Left", "BSpace",
+             "Home", "End", "Up", "Down", "PPage", "NPage", "F1", "F5", "F12",
+             "Right", "IC", "y"]
+FAST_KEYS_RESULT = ("FYZT", 2)
+TERMINAL_TYPES = ["xterm-256color", "screen-256color", "tmux-256color", "linux", "vt100", "dumb",
+                  "no-such-terminal"]
+
+# (locale, the frame's corners, edges and sides, a copied cell): UTF-8 box drawing, or the ASCII
+# look-alikes where the locale cannot show them.
+BAR_GLYPHS = [("C.UTF-8", "┌┐└┘", "─", "│", "░"), ("C", "++++", "-", "|", ".")]
+
+
+def title_screen(settings):
+    with start_installer(settings) as run:
+        wait_for_drive_prompt(run)
+        cells = run.cells()
+        expect_title_band(run, cells)
+        check(run.row_text(10) == (" " * 13 + DRIVE_PROMPT + "C").ljust(80), "row 10", run.row_text(10))
+        attributes = attribute_row(cells, 10)
+        check(attributes[DRIVE_FIELD_COLUMN - 1] == WHITE_ON_CYAN, "the drive field is not bright white on cyan")
+        check(set(attributes[:DRIVE_FIELD_COLUMN - 1] + attributes[DRIVE_FIELD_COLUMN:]) == {WHITE_ON_BLUE},
+              "the drive prompt's row is not bright white on blue")
+        for first, last in ((4, 9), (11, 24)):
+            expect_blank_rows(cells, first, last, WHITE_ON_BLUE)
+        row_25 = set(attribute_row(cells, 25))
+        check("".join(cell.character for cell in cells[24]).strip() == "" and row_25 <= {"07", "--"},
+              "row 25 should be left black", row_25)
+        check(run.cursor() == (10, DRIVE_FIELD_COLUMN, True), "cursor not shown on the drive field", run.cursor())
+
+
+def bad_drive_then_retry(settings):
+    with start_installer(settings) as run:
+        wait_for_drive_prompt(run)
+        run.keys("d")
+        run.wait_until(lambda: run.row_text(10, DRIVE_FIELD_COLUMN, DRIVE_FIELD_COLUMN) == "D", "D in the field")
+        run.keys("Enter")
+        run.wait_for_text(BAD_DRIVE_LINE, row=24)
+        cells = run.cells()
+        expect_row(run, 24, BAD_DRIVE_LINE, 5, WHITE_ON_RED, cells)
+        expect_blank_rows(cells, 23, 23, WHITE_ON_BLUE)
+        run.keys("Left")  # any key but Q: the drive prompt again, "C" in the field
+        run.wait_until(lambda: run.row_text(24).strip() == "", "the message bar to go")
+        wait_for_drive_prompt(run)
+        expect_blank_rows(run.cells(), 23, 24, WHITE_ON_BLUE)
+        run.keys("Enter")
+        wait_for_directory_prompt(run)
+        cells = run.cells()
+        check(field_text(run) == "KFONT".ljust(DIRECTORY_FIELD_WIDTH), "directory field", field_text(run))
+        check(set(attribute_row(cells, 10, DIRECTORY_FIELD_COLUMN, 71)) == {WHITE_ON_CYAN},
+              "the directory field is not cyan across its 20 cells")
+        check(set(attribute_row(cells, 10, 10, 51)) == {WHITE_ON_BLUE}, "the directory prompt is not white on blue")
+        check(run.row_text(10, 1, 9).strip() == "" and run.row_text(10, 72).strip() == "",
+              "the drive prompt shows beside the directory prompt", run.row_text(10))
+        check(run.cursor()[:2] == (10, DIRECTORY_FIELD_COLUMN), "cursor not on the directory field", run.cursor())
+
+
+def directory_field_editing(settings):
+    for keys, wanted, cursor_cell in DIRECTORY_EDITS:
+        with start_installer(settings) as run:
+            wait_for_drive_prompt(run)
+            run.keys("Enter")
+            wait_for_directory_prompt(run)
+            run.keys(*keys)
+            wanted_cells = wanted.ljust(DIRECTORY_FIELD_WIDTH)
+            wanted_cursor = (10, DIRECTORY_FIELD_COLUMN + cursor_cell)
+            run.wait_until(lambda: field_text(run) == wanted_cells and run.cursor()[:2] == wanted_cursor,
+                           "keys %s to give |%s| with the cursor at %s" % (keys, wanted_cells, wanted_cursor))
+            check(run.row_text(10, 10, 51) == DIRECTORY_PROMPT, "the prompt changed", run.row_text(10))
+        print("ok", keys, "->", repr(wanted))
+
+
+def fast_keys_stay_whole(settings):
+    for term in TERMINAL_TYPES:
+        with start_installer(settings, term=term) as run:
+            wait_for_drive_prompt(run)
+            run.keys("Enter")
+            wait_for_directory_prompt(run)
+            run.keys(*FAST_KEYS)
+            text, cursor_cell = FAST_KEYS_RESULT
+            run.wait_until(lambda: field_text(run) == text.ljust(DIRECTORY_FIELD_WIDTH)
+                           and run.cursor()[:2] == (10, DIRECTORY_FIELD_COLUMN + cursor_cell),
+                           "TERM=%s: the fast keys to give %s" % (term, text))
+            run.keys("Enter")
+            check(run.wait_for_exit() == 1, "TERM=%s: exit status" % term)
+            check(os.path.isdir(os.path.join(run.drive_c, text)), "TERM=%s: %s not made" % (term, text))
+        print("ok TERM=%s" % term)
+
+
+def existing_directory_question(settings):
+    with start_installer(settings) as run:
+        make_existing_target(run.drive_c)
+        wait_for_drive_prompt(run)
+        run.keys("Enter")
+        wait_for_directory_prompt(run)
+        run.keys("Enter")
+        run.wait_for_text(EXISTS_LINES[1], row=24)
+        cells = run.cells()
+        expect_row(run, 23, EXISTS_LINES[0], 12, WHITE_ON_RED, cells)
+        expect_row(run, 24, EXISTS_LINES[1], 1, WHITE_ON_RED, cells)
+        run.keys("Enter")  # re-select: the directory prompt again, with KFONT
+        run.wait_until(lambda: run.row_text(23).strip() == "", "the question to go")
+        wait_for_directory_prompt(run)
+        expect_blank_rows(run.cells(), 23, 24, WHITE_ON_BLUE)
+        run.keys("Enter")
+        run.wait_for_text(EXISTS_LINES[0], row=23)
+        run.keys("i")
+        check(run.wait_for_exit() == 1, "exit status")
+        check(COMPLETION_LINE in run.row_text(1), "no completion screen after I", run.screen_text())
+        check(installed_files(os.path.join(run.drive_c, "KFONT")) == sorted(SAMPLE_FONTS + COMPANIONS),
+              "files installed into the existing KFONT")
+
+
+def quit_at_existing_directory(settings):
+    with start_installer(settings) as run:
+        make_existing_target(run.drive_c)
+        wait_for_drive_prompt(run)
+        run.keys("Enter")
+        wait_for_directory_prompt(run)
+        run.keys("Enter")
+        run.wait_for_text(EXISTS_LINES[0], row=23)
+        run.keys("Q")
+        check(run.wait_for_exit() == 1, "exit status")
+        cells = run.cells()
+        expect_row(run, 1, ABORT_LINE, 11, WHITE_ON_RED, cells)
+        expect_blank_rows(cells, 2, 24, WHITE_ON_BLUE)
+        check(installed_files(os.path.join(run.drive_c, "KFONT")) == [], "something was copied after Q")
+
+
+def progress_bar_frame(settings):
+    """A directory in the way of the first font's copy ends the run on the error lines with the
+    bar and its frame left on screen: every cell marked, the frame around it."""
+    cell_count = len(SAMPLE_FONTS) + len(COMPANIONS)
+    first = (80 - cell_count) // 2
+    for lang, corners, edge, side, copied in BAR_GLYPHS:
+        with start_installer(settings, lang=lang) as run:
+            target = make_existing_target(run.drive_c)
+            os.mkdir(os.path.join(target, SAMPLE_FONTS[0]))
+            wait_for_drive_prompt(run)
+            run.keys("Enter")
+            wait_for_directory_prompt(run)
+            run.keys("Enter")
+            run.wait_for_text(EXISTS_LINES[0], row=23)
+            run.keys("I")
+            check(run.wait_for_exit() == 1, "exit status")
+            rows = run.rows()
+            cells = run.cells()
+            expect_row(run, 5, "Installing fonts to  C:\\KFONT", 25, WHITE_ON_BLUE, cells)
+            frame = {9: corners[0] + edge * cell_count + corners[1],
+                     10: side + copied * cell_count + side,
+                     11: corners[2] + edge * cell_count + corners[3]}
+            for row, wanted in frame.items():
+                check(rows[row - 1] == (" " * (first - 2) + wanted).ljust(80),
+                      "LANG=%s: row %d of the bar" % (lang, row), "wanted |%s|" % wanted, "shown  |%s|" % rows[row - 1])
+                check(set(attribute_row(cells, row)) == {WHITE_ON_BLUE}, "LANG=%s: row %d colours" % (lang, row))
+            expect_row(run, 23, "ERROR! File COURIER.SFS not copied!", 22, WHITE_ON_RED, cells)
+            expect_row(run, 24, "Installation was not completed!", 24, WHITE_ON_RED, cells)
+            if lang == "C":
+                check(all(ord(character) < 128 for row in rows for character in row),
+                      "LANG=C: a character beyond ASCII on screen", run.screen_text())
+        print("ok LANG=%s" % lang)
+
+
+def completion_screen(settings):
+    # One row more than the screen, so that the shell's line after the run leaves row 25 alone.
+    with start_installer(settings, height=26) as run:
+        wait_for_drive_prompt(run)
+        run.keys("Enter")
+        wait_for_directory_prompt(run)
+        run.keys("Enter")
+        check(run.wait_for_exit() == 1, "exit status")
+        cells = run.cells()
+        expect_row(run, 1, COMPLETION_LINE, 15, BLACK_ON_CYAN, cells)
+        expect_blank_rows(cells, 2, 25, "17")
+        target = os.path.join(run.drive_c, "KFONT")
+        check(installed_files(target) == sorted(SAMPLE_FONTS + COMPANIONS), "installed files", installed_files(target))
+        for name in SAMPLE_FONTS + COMPANIONS:
+            check(same_contents(os.path.join(settings.disk, name), os.path.join(target, name)), name + " differs")
+
+
+SCENARIOS = {
+    "title_screen": title_screen,
+    "bad_drive_then_retry": bad_drive_then_retry,
+    "directory_field_editing": directory_field_editing,
+    "fast_keys_stay_whole": fast_keys_stay_whole,
+    "existing_directory_question": existing_directory_question,
+    "quit_at_existing_directory": quit_at_existing_directory,
+    "progress_bar_frame": progress_bar_frame,
+    "completion_screen": completion_screen,
+}
+
+if __name__ == "__main__":
+    main_of(SCENARIOS, __doc__)
