@@ -22,15 +22,16 @@ UTF8_LOCALE = "C.UTF-8"
 ANSI_OF_PC_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7]
 PC_OF_ANSI_COLOUR = [ANSI_OF_PC_COLOUR.index(ansi) for ansi in range(8)]
 
-# What the pane runs: fontsetup under the wanted terminal type and locale, then, once it has
-# ended, what a shell would do next: note the exit status, the terminal modes (stty -a) and print
-# a mark at the cursor, in whatever colours are then in force.
+# What the pane runs: fontsetup under the wanted terminal type and locale, between two notes of
+# the terminal modes (stty -a); once it has ended, what a shell would do next: note the exit
+# status and print a mark at the cursor, in whatever colours are then in force.
 RUN_SCRIPT = """\
 export TERM={term}
 export LANG={lang}
 unset LC_ALL LC_CTYPE LC_MESSAGES TMUX
 cd {cwd}
 trap : INT TERM HUP
+stty -a > {stty_file}.before
 sh -c 'echo $$ > {pid_file}; exec "$@"' fontsetup {command} 2> {stderr_file}
 echo $? > {status_file}.new && mv {status_file}.new {status_file}
 stty -a > {stty_file}
@@ -245,10 +246,17 @@ class PaneRun:
         except FileNotFoundError:
             return ""
 
-    def terminal_modes(self):
-        """The words of `stty -a` run in the pane after fontsetup ended."""
-        with open(self.stty_file) as modes:
+    def terminal_modes(self, when="after"):
+        """The words of `stty -a` run in the pane "before" fontsetup started or "after" it ended."""
+        with open(self.stty_file + (".before" if when == "before" else "")) as modes:
             return modes.read().replace(";", " ").split()
+
+    def mode_flags(self):
+        """tmux's view of the pane's modes: cursor_flag (cursor shown), keypad_flag,
+        keypad_cursor_flag (application keypad and cursor keys) and alternate_on, as 0 or 1."""
+        names = ["cursor_flag", "keypad_flag", "keypad_cursor_flag", "alternate_on"]
+        values = self.tmux("display-message", "-p", " ".join("#{%s}" % name for name in names)).split()
+        return dict(zip(names, (int(value or 0) for value in values)))
 
 
 def attribute_row(cells, row, first=1, last=80):
