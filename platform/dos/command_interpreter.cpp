@@ -10,6 +10,11 @@ const int16_t LONGEST_TAIL = 126;
 const char INTERPRETER_NAME[] = "COMMAND.COM";
 const char SWITCH[] = " /c ";
 
+// MS-DOS 6.2 and later COPY asks before it overwrites unless COPYCMD holds /Y; behind >NUL
+// that question would wait unseen for a key. Older versions reject /Y but ignore the variable.
+const char COPY_WITHOUT_ASKING[] = "COPYCMD=/Y";
+const int16_t CHILD_ENVIRONMENT_SIZE = 1024;
+
 // Drive 0 and a blank name: the interpreter parses its tail itself.
 const uint8_t BLANK_FCB[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0};
 
@@ -61,6 +66,16 @@ void compose_tail(const char *command_line, char tail[LONGEST_TAIL + 2])
     tail[1 + length] = '\r';
 }
 
+// Our environment with COPYCMD=/Y, for the interpreter: the segment of a block in the .bss, which
+// start-up keeps, or 0 (EXEC then copies ours unchanged) when ours is too long to add it.
+uint16_t child_environment_segment()
+{
+    static char block[CHILD_ENVIRONMENT_SIZE] __attribute__((aligned(16)));
+    if (!copy_environment_with(COPY_WITHOUT_ASKING, block, sizeof block))
+        return 0;
+    return static_cast<uint16_t>(data_segment() + (near_offset(block) >> 4));
+}
+
 }  // namespace
 
 int16_t run_command_line(const char *command_line)
@@ -71,7 +86,7 @@ int16_t run_command_line(const char *command_line)
     char tail[LONGEST_TAIL + 2];
     compose_tail(command_line, tail);
     uint16_t segment = data_segment();
-    ExecParameters parameters = {0, near_offset(tail), segment, near_offset(BLANK_FCB), segment,
-                                 near_offset(BLANK_FCB), segment};
+    ExecParameters parameters = {child_environment_segment(), near_offset(tail), segment,
+                                 near_offset(BLANK_FCB), segment, near_offset(BLANK_FCB), segment};
     return execute_program(interpreter, &parameters) == 0 ? 0 : -1;
 }

@@ -42,6 +42,18 @@ bool starts_with(const char *text, const char *prefix)
     return true;
 }
 
+// True when the NAME=value string variable names the same variable as entry.
+bool has_name_of(const char *variable, const char *entry)
+{
+    for (; *variable == *entry; ++variable, ++entry) {
+        if (*entry == '=')
+            return true;
+        if (*entry == '\0')
+            return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool find_environment_value(const char *name, char *buffer, int16_t size)
@@ -61,6 +73,29 @@ bool find_environment_value(const char *name, char *buffer, int16_t size)
             return true;
         }
     }
+}
+
+bool copy_environment_with(const char *entry, char *block, int16_t size)
+{
+    int16_t length = 0;
+    for (uint16_t offset = 0; environment_byte(offset) != '\0';) {
+        int16_t start = length;
+        char byte;
+        do {
+            if (length == size)
+                return false;
+            byte = environment_byte(offset++);
+            block[length++] = byte;
+        } while (byte != '\0');
+        if (has_name_of(block + start, entry))
+            length = start;
+    }
+    int16_t entry_length = string_length(entry);
+    if (length + entry_length + 2 > size)
+        return false;
+    copy_string(block + length, entry);
+    block[length + entry_length + 1] = '\0';
+    return true;
 }
 
 void read_program_path(char *buffer, int16_t size)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs PROBE.COM in DOSBox under several environments and compares each result with the value
-that SETUP.COM's platform services must give. Exit status 77 means DOSBox is not installed."""
+that SETUP.COM's platform services must give, and the environment that its command interpreter
+gets with the one that DOSBox's shell had. Exit status 77 means DOSBox is not installed."""
 
 import argparse
 import shutil
@@ -40,6 +41,7 @@ EXPECTED = {
     "search_all": "BIG.BIN,FILE.TXT ended by 18",
     "search_none": " ended by 18",
     "command": "0",
+    "child_environment_command": "0",
     "copied_size": str(len(FILE_TEXT)),
     "drive_after_command": "1",
     "directory_after_command": "A:\\SUB",
@@ -54,14 +56,56 @@ EXPECTED = {
     "cell_25_1_after_80_on_24": str(ord(" ")),
 }
 
-WITHOUT_INTERPRETER = {"command": "-1", "copied_size": "-1"}
+WITHOUT_INTERPRETER = {"command": "-1", "copied_size": "-1", "child_environment_command": "-1"}
 
-# Environment: the SET lines run before PROBE.COM, and what differs from EXPECTED.
+COPY_WITHOUT_ASKING = "COPYCMD=/Y"
+CHILD_BLOCK_SIZE = 1024  # the room SETUP.COM keeps for the interpreter's environment
+DOSBOX_VARIABLES = ["PATH=Z:\\", "COMSPEC=Z:\\COMMAND.COM", "BLASTER=A220 I7 D1 H5 T6"]
+SHORTEST_VARIABLE = len("FILL0=X") + 1
+
+
+def block_size(variables):
+    """Bytes of an environment block: each NAME=value with its NUL, then the closing NUL."""
+    return sum(len(variable) + 1 for variable in variables) + 1
+
+
+def with_copy_without_asking(variables):
+    return [v for v in variables if not v.startswith("COPYCMD=")] + [COPY_WITHOUT_ASKING]
+
+
+def filling_set_lines(child_size):
+    """SET lines after which DOSBox's variables, an old COPYCMD replaced by COPYCMD=/Y, make a
+    block of child_size bytes."""
+    variables = DOSBOX_VARIABLES + ["COPYCMD=/-Y"]
+    missing = child_size - block_size(with_copy_without_asking(variables))
+    while missing > 0:
+        cost = min(missing, 100)
+        if 0 < missing - cost < SHORTEST_VARIABLE:
+            cost -= SHORTEST_VARIABLE
+        name = f"FILL{len(variables) - len(DOSBOX_VARIABLES)}="
+        variables.append(name + "X" * (cost - len(name) - 1))
+        missing -= cost
+    return ["SET " + variable for variable in variables[len(DOSBOX_VARIABLES):]]
+
+
+# The environments filled up to just what fits beside COPYCMD=/Y, and to one byte more.
+FILLED_BLOCK_SIZES = {"environment_fills_child_block": CHILD_BLOCK_SIZE,
+                      "environment_one_byte_too_long": CHILD_BLOCK_SIZE + 1}
+
+# Environment: the SET lines run before PROBE.COM, what differs from EXPECTED, and what the
+# interpreter's SET must list: "replaced" (ours with COPYCMD=/Y in place of any COPYCMD),
+# "inherited" (ours unchanged) or None (no interpreter ran).
 ENVIRONMENTS = {
-    "comspec": ([], {}),
-    "comspec_unset_found_on_path": (["SET COMSPEC="], {}),
-    "comspec_missing_path_searched": (["SET COMSPEC=Z:\\NONE.COM", "SET PATH=A:\\NODIR;Z:\\"], {}),
-    "no_interpreter_anywhere": (["SET COMSPEC=", "SET PATH=A:\\NODIR"], WITHOUT_INTERPRETER),
+    "comspec": ([], {}, "replaced"),
+    "comspec_unset_found_on_path": (["SET COMSPEC="], {}, "replaced"),
+    "comspec_missing_path_searched": (["SET COMSPEC=Z:\\NONE.COM", "SET PATH=A:\\NODIR;Z:\\"], {},
+                                      "replaced"),
+    "no_interpreter_anywhere": (["SET COMSPEC=", "SET PATH=A:\\NODIR"], WITHOUT_INTERPRETER, None),
+    "copycmd_replaced": (["SET COPYCMD=/-Y", "SET FONTTEST=kept value"], {}, "replaced"),
+    "environment_fills_child_block":
+        (filling_set_lines(FILLED_BLOCK_SIZES["environment_fills_child_block"]), {}, "replaced"),
+    "environment_one_byte_too_long":
+        (filling_set_lines(FILLED_BLOCK_SIZES["environment_one_byte_too_long"]), {}, "inherited"),
 }
 
 
@@ -83,20 +127,55 @@ def parse_results(text):
     return results
 
 
+def read_listing(path):
+    """The NAME=value lines that a SET wrote, or None when there is no such file."""
+    return path.read_text(encoding="latin-1").splitlines() if path.exists() else None
+
+
 def probe(arguments, set_lines):
+    """PROBE.COM's results, the shell's environment and the interpreter's (None if not listed)."""
     with tempfile.TemporaryDirectory(prefix="dosbox-probe-") as temporary:
         work = Path(temporary)
         source, target, tools = make_drives(work)
         for tool in ("KEYS.COM", "PROBE.COM"):
             shutil.copy(Path(arguments.tools) / tool, tools / tool)
         run_dosbox(work, {"A": source, "C": target, "T": tools}, set_lines + [
+            "SET >T:\\PARENT.TXT",
             "T:\\KEYS.COM a~L",
-            "T:\\PROBE.COM T:\\RESULTS.TXT C:\\COPY.TXT",
+            "T:\\PROBE.COM T:\\RESULTS.TXT C:\\COPY.TXT C:\\CHILDENV.TXT",
         ])
         results = tools / "RESULTS.TXT"
         if not results.exists():
             raise RuntimeError("PROBE.COM wrote no results")
-        return parse_results(results.read_text(encoding="latin-1"))
+        return (parse_results(results.read_text(encoding="latin-1")),
+                read_listing(tools / "PARENT.TXT"), read_listing(target / "CHILDENV.TXT"))
+
+
+def set_variables(set_lines):
+    """The NAME=value pairs that the SET lines leave in the environment (an empty value unsets)."""
+    return [line[len("SET "):] for line in set_lines if not line.endswith("=")]
+
+
+def child_environment_problems(environment, parent, listing):
+    set_lines, _, child = ENVIRONMENTS[environment]
+    if parent is None:
+        return ["DOSBox's SET wrote no listing of the shell's environment"]
+    problems = [f"the shell's environment lacks {v!r}" for v in set_variables(set_lines)
+                if v not in parent]
+    if child is None:
+        return problems + ([] if listing is None else [f"an interpreter listed {listing!r}"])
+    if listing is None:
+        return problems + ["the interpreter's SET wrote no listing"]
+    meant = FILLED_BLOCK_SIZES.get(environment)
+    if meant is not None:
+        size = block_size(with_copy_without_asking(parent))
+        if size != meant:
+            problems.append(f"the environment with COPYCMD=/Y needs {size} bytes, not {meant}: "
+                            "DOSBox's own variables have changed")
+    expected = with_copy_without_asking(parent) if child == "replaced" else parent
+    if sorted(listing) != sorted(expected):
+        problems.append(f"the interpreter got {listing!r}, expected {expected!r} in any order")
+    return problems
 
 
 def main():
@@ -106,15 +185,16 @@ def main():
     arguments = parser.parse_args()
     if skip_without_dosbox():
         return SKIPPED
-    set_lines, differences = ENVIRONMENTS[arguments.environment]
+    set_lines, differences, _ = ENVIRONMENTS[arguments.environment]
     expected = dict(EXPECTED, **differences)
     try:
-        results = probe(arguments, set_lines)
+        results, parent, listing = probe(arguments, set_lines)
     except (RuntimeError, subprocess.TimeoutExpired) as error:
         return verdict(arguments.environment, [str(error)])
     return verdict(arguments.environment,
                    [f"{check}: expected {value!r}, got {results.get(check, '(missing)')!r}"
-                    for check, value in expected.items() if results.get(check) != value])
+                    for check, value in expected.items() if results.get(check) != value] +
+                   child_environment_problems(arguments.environment, parent, listing))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
-// PROBE.COM RESULTS COPY: exercises SETUP.COM's platform services on the drives the test set up
-// (A: with SUB\FILE.TXT, SUB\BIG.BIN and SUB\INNER\, C: with TARGET\, B: not mounted, the key
-// "a" and then Left waiting in the keyboard buffer) and writes one line "check value" per
-// result to the file RESULTS. COPY is the file that a command line copies FILE.TXT to.
+// PROBE.COM RESULTS COPY CHILDENV: exercises SETUP.COM's platform services on the drives the
+// test set up (A: with SUB\FILE.TXT, SUB\BIG.BIN and SUB\INNER\, C: with TARGET\, B: not
+// mounted, the key "a" and then Left waiting in the keyboard buffer) and writes one line
+// "check value" per result to the file RESULTS. COPY is the file that a command line copies
+// FILE.TXT to; CHILDENV is where a command line's SET lists the interpreter's environment.
 #include "platform/platform.h"
 #include "platform/dos/real_mode_calls.h"
 #include "tests/dos/tools/tool_support.h"
@@ -131,6 +132,13 @@ void probe_command(const char *copy_target)
     report_search("search_after_command", "*.*");
 }
 
+void probe_child_environment(const char *listing)
+{
+    char command_line[100];
+    format_text(command_line, "set >%s", listing);
+    report("child_environment_command", run_command_line(command_line));
+}
+
 void probe_keys()
 {
     int16_t first = read_keyboard();
@@ -172,12 +180,14 @@ extern "C" int16_t dos_main()
     char tail[TAIL_SIZE];
     char results_name[TAIL_SIZE];
     char copy_target[TAIL_SIZE];
+    char child_environment[TAIL_SIZE];
     read_command_tail(tail);
-    take_word(take_word(tail, results_name), copy_target);
+    take_word(take_word(take_word(tail, results_name), copy_target), child_environment);
     probe_drives();
     probe_directories();
     probe_files();
     probe_command(copy_target);
+    probe_child_environment(child_environment);
     probe_keys();
     probe_screen();
     return write_file(results_name, results, static_cast<uint16_t>(results_length)) ? 0 : 1;
