@@ -82,6 +82,19 @@ bool in_range(uint8_t byte, uint8_t lowest, uint8_t highest)
     return byte >= lowest && byte <= highest;
 }
 
+// The numeric keypad in application mode, which the keypad transmit string turns on, sends SS3
+// and a letter for each key: the character printed on the key, or 0 for other letters.
+uint8_t keypad_character(uint8_t letter)
+{
+    if (letter == 'M')
+        return BYTE_ENTER;
+    if (letter == 'X')
+        return '=';
+    if (in_range(letter, 'j', 'y'))
+        return static_cast<uint8_t>("*+,-./0123456789"[letter - 'j']);
+    return 0;
+}
+
 // The first parameter of a CSI sequence (1 when absent), or -1 when the parameters are not
 // plain numbers (private forms such as mouse reports); later parameters carry modifiers,
 // which a PC keyboard's extended keys do not distinguish here.
@@ -118,8 +131,9 @@ DecodedKey decode_csi(const uint8_t *input, size_t length, bool input_may_contin
     size_t parameters_end = index;
     while (index < length && in_range(input[index], 0x20, 0x2F))
         ++index;
+    // Always the same count, so how the bytes were split into reads does not change the keys.
     if (index > LONGEST_SEQUENCE)
-        return no_key(index);
+        return no_key(LONGEST_SEQUENCE + 1);
     if (index == length)
         return unfinished_sequence(input_may_continue);
     uint8_t final_byte = input[index];
@@ -143,6 +157,9 @@ DecodedKey decode_ss3(const uint8_t *input, size_t length, bool input_may_contin
         return unfinished_sequence(input_may_continue);
     if (!in_range(input[2], 0x40, 0x7E))
         return no_key(2);
+    uint8_t keypad = keypad_character(input[2]);
+    if (keypad != 0)
+        return character_key(3, keypad);
     return known_or_ignored(3, letter_scan_code(input[2]));
 }
 

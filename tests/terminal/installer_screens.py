@@ -36,6 +36,20 @@ def wait_for_directory_prompt(run):
     run.wait_for_text(DIRECTORY_PROMPT + "KFONT", row=10)
 
 
+def reach_directory_prompt(run):
+    """Accepts drive C: at the drive prompt and waits for the directory prompt."""
+    wait_for_drive_prompt(run)
+    run.keys("Enter")
+    wait_for_directory_prompt(run)
+
+
+def reach_exists_question(run):
+    """Accepts C: and KFONT, which the caller has made, and waits for the directory-exists question."""
+    reach_directory_prompt(run)
+    run.keys("Enter")
+    run.wait_for_text(EXISTS_LINES[0], row=23)
+
+
 def field_text(run, column=DIRECTORY_FIELD_COLUMN, width=DIRECTORY_FIELD_WIDTH):
     return run.row_text(10, column, column + width - 1)
 

@@ -7,8 +7,9 @@ from installer_screens import (
     ABORT_LINE, BAD_DRIVE_LINE, BLACK_ON_CYAN, COMPANIONS, COMPLETION_LINE, DIRECTORY_FIELD_COLUMN,
     DIRECTORY_FIELD_WIDTH, DIRECTORY_PROMPT, DRIVE_FIELD_COLUMN, DRIVE_PROMPT, EXISTS_LINES,
     SAMPLE_FONTS, WHITE_ON_BLUE, WHITE_ON_CYAN, WHITE_ON_RED, expect_blank_rows, expect_row,
-    expect_title_band, field_text, installed_files, make_existing_target, same_contents,
-    start_installer, wait_for_directory_prompt, wait_for_drive_prompt)
+    expect_title_band, field_text, installed_files, make_existing_target, reach_directory_prompt,
+    reach_exists_question, same_contents, start_installer, wait_for_directory_prompt,
+    wait_for_drive_prompt)
 from tmux_session import attribute_row, check, main_of
 
 # Field edits at the directory prompt ("KFONT", cursor on its first cell, insert mode on):
@@ -88,9 +89,7 @@ def bad_drive_then_retry(settings):
 def directory_field_editing(settings):
     for keys, wanted, cursor_cell in DIRECTORY_EDITS:
         with start_installer(settings) as run:
-            wait_for_drive_prompt(run)
-            run.keys("Enter")
-            wait_for_directory_prompt(run)
+            reach_directory_prompt(run)
             run.keys(*keys)
             wanted_cells = wanted.ljust(DIRECTORY_FIELD_WIDTH)
             wanted_cursor = (10, DIRECTORY_FIELD_COLUMN + cursor_cell)
@@ -103,9 +102,7 @@ def directory_field_editing(settings):
 def fast_keys_stay_whole(settings):
     for term in TERMINAL_TYPES:
         with start_installer(settings, term=term) as run:
-            wait_for_drive_prompt(run)
-            run.keys("Enter")
-            wait_for_directory_prompt(run)
+            reach_directory_prompt(run)
             run.keys(*FAST_KEYS)
             text, cursor_cell = FAST_KEYS_RESULT
             run.wait_until(lambda: field_text(run) == text.ljust(DIRECTORY_FIELD_WIDTH)
@@ -117,12 +114,25 @@ def fast_keys_stay_whole(settings):
         print("ok TERM=%s" % term)
 
 
+def keypad_keys(settings):
+    """The program turns the keypad to application mode, so its keys arrive as SS3 sequences;
+    they still type their characters, and its Enter accepts."""
+    with start_installer(settings) as run:
+        wait_for_drive_prompt(run)
+        run.keys("KPEnter")
+        wait_for_directory_prompt(run)
+        run.keys("KP1", "KP-", "KP.", "KP5", "KP*")
+        run.wait_until(lambda: field_text(run) == "1-5KFONT".ljust(DIRECTORY_FIELD_WIDTH),
+                       "the keypad's 1, - and 5 typed, its . and * refused like the others")
+        run.keys("KPEnter")
+        check(run.wait_for_exit() == 1, "exit status")
+        check(os.path.isdir(os.path.join(run.drive_c, "1-5KFONT")), "1-5KFONT not made", run.screen_text())
+
+
 def existing_directory_question(settings):
     with start_installer(settings) as run:
         make_existing_target(run.drive_c)
-        wait_for_drive_prompt(run)
-        run.keys("Enter")
-        wait_for_directory_prompt(run)
+        reach_directory_prompt(run)
         run.keys("Enter")
         run.wait_for_text(EXISTS_LINES[1], row=24)
         cells = run.cells()
@@ -144,11 +154,7 @@ def existing_directory_question(settings):
 def quit_at_existing_directory(settings):
     with start_installer(settings) as run:
         make_existing_target(run.drive_c)
-        wait_for_drive_prompt(run)
-        run.keys("Enter")
-        wait_for_directory_prompt(run)
-        run.keys("Enter")
-        run.wait_for_text(EXISTS_LINES[0], row=23)
+        reach_exists_question(run)
         run.keys("Q")
         check(run.wait_for_exit() == 1, "exit status")
         cells = run.cells()
@@ -166,11 +172,7 @@ def progress_bar_frame(settings):
         with start_installer(settings, lang=lang) as run:
             target = make_existing_target(run.drive_c)
             os.mkdir(os.path.join(target, SAMPLE_FONTS[0]))
-            wait_for_drive_prompt(run)
-            run.keys("Enter")
-            wait_for_directory_prompt(run)
-            run.keys("Enter")
-            run.wait_for_text(EXISTS_LINES[0], row=23)
+            reach_exists_question(run)
             run.keys("I")
             check(run.wait_for_exit() == 1, "exit status")
             rows = run.rows()
@@ -194,9 +196,7 @@ def progress_bar_frame(settings):
 def completion_screen(settings):
     # One row more than the screen, so that the shell's line after the run leaves row 25 alone.
     with start_installer(settings, height=26) as run:
-        wait_for_drive_prompt(run)
-        run.keys("Enter")
-        wait_for_directory_prompt(run)
+        reach_directory_prompt(run)
         run.keys("Enter")
         check(run.wait_for_exit() == 1, "exit status")
         cells = run.cells()
@@ -213,6 +213,7 @@ SCENARIOS = {
     "bad_drive_then_retry": bad_drive_then_retry,
     "directory_field_editing": directory_field_editing,
     "fast_keys_stay_whole": fast_keys_stay_whole,
+    "keypad_keys": keypad_keys,
     "existing_directory_question": existing_directory_question,
     "quit_at_existing_directory": quit_at_existing_directory,
     "progress_bar_frame": progress_bar_frame,

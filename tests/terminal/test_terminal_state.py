@@ -8,8 +8,8 @@ import time
 
 from installer_screens import (
     ABORT_LINE, BAD_DRIVE_LINE, COMPLETION_LINE, TITLE_LINE, WHITE_ON_BLUE, WHITE_ON_RED,
-    expect_row, expect_title_band, start_installer, wait_for_directory_prompt, wait_for_drive_prompt)
-from tmux_session import AFTER_EXIT_MARK, PaneRun, attribute_row, check, main_of
+    expect_row, expect_title_band, start_installer, wait_for_drive_prompt)
+from tmux_session import AFTER_EXIT_MARK, attribute_row, check, main_of
 
 # Ways a run ends by itself: (name, keys to press after the drive prompt, pane height, text left
 # on row 1). The taller pane shows that the shell's next line goes below the 25 rows.
