@@ -2,6 +2,9 @@
 the framed progress bar, the completion screen, and the colours of each band."""
 
 import os
+import re
+import shutil
+import tempfile
 
 from installer_screens import (
     ABORT_LINE, BAD_DRIVE_LINE, BLACK_ON_CYAN, COMPANIONS, COMPLETION_LINE, DIRECTORY_FIELD_COLUMN,
@@ -10,7 +13,7 @@ from installer_screens import (
     expect_title_band, field_text, installed_files, make_existing_target, reach_directory_prompt,
     reach_exists_question, same_contents, start_installer, wait_for_directory_prompt,
     wait_for_drive_prompt)
-from tmux_session import attribute_row, check, main_of
+from tmux_session import PaneRun, attribute_row, check, main_of
 
 # Field edits at the directory prompt ("KFONT", cursor on its first cell, insert mode on):
 # (keys pressed, text the field then shows, cursor's cell in the field). Each is pressed in one
@@ -36,6 +39,9 @@ FAST_KEYS = ["Right", "Right", "Right", "Left", "DC", "IC", "z", "Left", "Left",
 FAST_KEYS_RESULT = ("FYZT", 2)
 TERMINAL_TYPES = ["xterm-256color", "screen-256color", "tmux-256color", "linux", "vt100", "dumb",
                   "no-such-terminal"]
+
+LARGE_FONT_COUNT = 3
+LARGE_FONT_MEGABYTES = 40
 
 # (locale, the frame's corners, edges and sides, a copied cell): UTF-8 box drawing, or the ASCII
 # look-alikes where the locale cannot show them.
@@ -193,6 +199,47 @@ def progress_bar_frame(settings):
         print("ok LANG=%s" % lang)
 
 
+def large_fonts_disk(settings, directory):
+    """A copy of the sample disk with LARGE_FONT_COUNT font files of LARGE_FONT_MEGABYTES each
+    added, so that each copy lasts long enough for the pane to be read meanwhile."""
+    for name in SAMPLE_FONTS + COMPANIONS:
+        shutil.copy(os.path.join(settings.disk, name), directory)
+    block = os.urandom(1 << 20)
+    for number in range(LARGE_FONT_COUNT):
+        with open(os.path.join(directory, "large%d.sfs" % number), "wb") as font:
+            for _ in range(LARGE_FONT_MEGABYTES):
+                font.write(block)
+
+
+def progress_bar_advances(settings):
+    """Read while the copies run, the bar fills from the left one cell at a time and never goes back."""
+    cell_count = LARGE_FONT_COUNT + len(SAMPLE_FONTS) + len(COMPANIONS)
+    disk = tempfile.mkdtemp(prefix="fontsetup-large-")
+    try:
+        large_fonts_disk(settings, disk)
+        with PaneRun(settings.binary, ["--source", disk]) as run:
+            reach_directory_prompt(run)
+            run.keys("Enter")
+            marks_seen = []
+
+            def note_bar_until_completion():
+                bar = run.row_text(10).strip()
+                if bar.startswith("│"):
+                    check(re.fullmatch("│(░*)(█*)│", bar) and len(bar) == cell_count + 2, "a bar out of shape", bar)
+                    marks = bar.count("░")
+                    check(not marks_seen or marks >= marks_seen[-1], "the bar went back", marks_seen, bar)
+                    if not marks_seen or marks != marks_seen[-1]:
+                        marks_seen.append(marks)
+                return COMPLETION_LINE in run.row_text(1)
+            run.wait_until(note_bar_until_completion, "the completion screen", timeout=60)
+            print("marked cells seen while copying:", marks_seen, "of", cell_count)
+            check(marks_seen != [], "no bar seen while %d MB were copied" % (LARGE_FONT_COUNT * LARGE_FONT_MEGABYTES))
+            check(run.wait_for_exit() == 1, "exit status")
+            check(len(installed_files(os.path.join(run.drive_c, "KFONT"))) == cell_count, "not every file copied")
+    finally:
+        shutil.rmtree(disk, ignore_errors=True)
+
+
 def completion_screen(settings):
     # One row more than the screen, so that the shell's line after the run leaves row 25 alone.
     with start_installer(settings, height=26) as run:
@@ -217,6 +264,7 @@ SCENARIOS = {
     "existing_directory_question": existing_directory_question,
     "quit_at_existing_directory": quit_at_existing_directory,
     "progress_bar_frame": progress_bar_frame,
+    "progress_bar_advances": progress_bar_advances,
     "completion_screen": completion_screen,
 }
 
