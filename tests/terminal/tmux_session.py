@@ -6,6 +6,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -24,7 +25,8 @@ PC_OF_ANSI_COLOUR = [ANSI_OF_PC_COLOUR.index(ansi) for ansi in range(8)]
 
 # What the pane runs: fontsetup under the wanted terminal type and locale, between two notes of
 # the terminal modes (stty -a); once it has ended, what a shell would do next: note the exit
-# status and print a mark at the cursor, in whatever colours are then in force.
+# status and print a mark at the cursor, in whatever colours are then in force; then wait
+# for the pane to close (cat ends when its terminal goes away).
 RUN_SCRIPT = """\
 export TERM={term}
 export LANG={lang}
@@ -34,9 +36,10 @@ trap : INT TERM HUP
 stty -a > {stty_file}.before
 sh -c 'echo $$ > {pid_file}; exec "$@"' fontsetup {command} 2> {stderr_file}
 echo $? > {status_file}.new && mv {status_file}.new {status_file}
+trap - INT TERM HUP
 stty -a > {stty_file}
 printf '{mark}'
-exec sleep 600
+exec cat > /dev/null
 """
 
 
@@ -134,7 +137,15 @@ class PaneRun:
                 stderr_file=shlex.quote(self.stderr_file), stty_file=shlex.quote(self.stty_file),
                 command=" ".join(shlex.quote(part) for part in [binary, *arguments]),
                 mark=AFTER_EXIT_MARK))
-        self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "sh " + shlex.quote(script))
+        self.socket_path = None
+        self.pane_pid = None
+        try:
+            self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "sh " + shlex.quote(script))
+            self.socket_path = self.tmux("display-message", "-p", "#{socket_path}").strip()
+            self.pane_pid = int(self.tmux("display-message", "-p", "#{pane_pid}"))
+        except BaseException:
+            self.close()
+            raise
 
     def __enter__(self):
         return self
@@ -143,9 +154,32 @@ class PaneRun:
         self.close()
 
     def close(self):
+        self.end_pane_processes()
         subprocess.run(self.tmux_command("kill-server"), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=False)
+        if self.socket_path:  # the server leaves its socket behind
+            try:
+                os.unlink(self.socket_path)
+            except FileNotFoundError:
+                pass
         shutil.rmtree(self.work, ignore_errors=True)
+
+    def end_pane_processes(self):
+        """Kills what still runs in the pane (its shell leads one process group: no job control)
+        and waits for it, so nothing writes into the scratch directory while it is removed."""
+        if self.pane_pid is None:
+            return
+        try:
+            os.killpg(self.pane_pid, signal.SIGKILL)
+        except ProcessLookupError:
+            return
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            try:
+                os.killpg(self.pane_pid, 0)
+            except ProcessLookupError:
+                return
+            time.sleep(POLL_SECONDS)
 
     def tmux_command(self, *arguments):
         return ["tmux", "-u", "-L", self.socket, "-f", "/dev/null", *arguments]
