@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -83,6 +84,31 @@ bool ScreenDump::row_has_attribute(int row, int wanted, int first, int last) con
     return true;
 }
 
+pid_t start_headless_program(std::vector<std::string> words, int input_fd, int output_fd, int error_fd)
+{
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    dup2(input_fd, 0);
+    dup2(output_fd, 1);
+    dup2(error_fd, 2);
+    closefrom(3);
+    // No controlling terminal is reachable from the test, so the run is headless.
+    setsid();
+    // Ctrl-C reaches it as a program started at a shell prompt, even where the test runs with
+    // SIGINT ignored or held.
+    signal(SIGINT, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::vector<char *> argv;
+    for (auto &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
 ProgramRun run_fontsetup(const std::vector<std::string> &arguments, const std::string &keys)
 {
     ScratchDirectory results;
@@ -95,22 +121,7 @@ ProgramRun run_fontsetup(const std::vector<std::string> &arguments, const std::s
     int input[2], output[2], error[2];
     if (pipe(input) != 0 || pipe(output) != 0 || pipe(error) != 0)
         throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(input[0], 0);
-        dup2(output[1], 1);
-        dup2(error[1], 2);
-        for (int descriptor : {input[0], input[1], output[0], output[1], error[0], error[1]})
-            close(descriptor);
-        // No controlling terminal is reachable from the test, so the run is headless.
-        setsid();
-        std::vector<char *> argv;
-        for (auto &word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t child = start_headless_program(words, input[0], output[1], error[1]);
     close(input[0]);
     close(output[1]);
     close(error[1]);

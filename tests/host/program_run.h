@@ -3,6 +3,7 @@
 #define FONTSETUP_TESTS_PROGRAM_RUN_H
 
 #include <filesystem>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct ProgramRun {
     ScreenDump screen;
     std::string last_dir;
 };
+
+// Forks and runs words (the program first) without a controlling terminal, the three descriptors
+// as its standard input, output and error, no other descriptor open. Returns the child's id.
+pid_t start_headless_program(std::vector<std::string> words, int input_fd, int output_fd, int error_fd);
 
 // Starts build/fontsetup with arguments (a screen dump and --last-dir are added), feeds keys on
 // standard input, and waits for it.

@@ -1,0 +1,312 @@
+// Faults while installing: a full disk, a target that turns read-only, a source file that vanishes
+// after the search, Ctrl-C during the copies. Whatever happens, no font file stands half-written
+// at its final name, what the target held before stays unless wholly replaced, and the run does
+// not claim completion.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "installer/run_state.h"
+#include "platform/host/command_interpreter.h"
+#include "installer_fixture.h"
+#include "key_feed.h"
+#include "program_run.h"
+#include "screen_text.h"
+
+namespace {
+
+const char NOT_COMPLETED[] = "Installation was not completed!";
+const char COMPLETED[] = "Installation completed!";
+
+// The fontsetup binary with its keys written when the test chooses, so the test can change the
+// disks while the program waits at a question. Its standard output carries the bells.
+class ProgramUnderControl {
+public:
+    explicit ProgramUnderControl(const std::vector<std::string> &arguments)
+    {
+        dump_path_ = results_.str() + "/screen.txt";
+        std::vector<std::string> words = {FONTSETUP_BINARY};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        words.insert(words.end(), {"--screen-dump", dump_path_});
+        int input[2], output[2];
+        if (pipe(input) != 0 || pipe(output) != 0)
+            throw std::runtime_error("pipe failed");
+        pid_ = start_headless_program(words, input[0], output[1], STDERR_FILENO);
+        close(input[0]);
+        close(output[1]);
+        keys_fd_ = input[1];
+        bells_fd_ = output[0];
+    }
+    ~ProgramUnderControl()
+    {
+        close_keys();
+        if (bells_fd_ >= 0)
+            close(bells_fd_);
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    void send(const std::string &keys)
+    {
+        ASSERT_EQ(write(keys_fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    void close_keys()
+    {
+        if (keys_fd_ >= 0)
+            close(keys_fd_);
+        keys_fd_ = -1;
+    }
+    // True once count bells more have arrived: the program then waits at its question.
+    bool wait_for_bells(int count)
+    {
+        while (count > 0) {
+            pollfd watched = {bells_fd_, POLLIN, 0};
+            char byte;
+            if (poll(&watched, 1, 20000) != 1 || read(bells_fd_, &byte, 1) != 1)
+                return false;
+            if (byte == '\a')
+                --count;
+        }
+        return true;
+    }
+    void interrupt() { kill(pid_, SIGINT); }
+    // The exit status, or 128 + the signal that ended it.
+    int wait()
+    {
+        close_keys();
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+    }
+    // The final screen's text, "" when the program left no dump.
+    std::string screen_text() const { return read_whole_file(dump_path_); }
+
+private:
+    ScratchDirectory results_;
+    std::string dump_path_;
+    pid_t pid_ = -1;
+    int keys_fd_ = -1;
+    int bells_fd_ = -1;
+    int status_ = -1;
+};
+
+// Every file in directory must hold one of the contents allowed for its name; none may be a
+// temporary, a stranger or a part of a file.
+void expect_only_whole_files(const TempDir &target, const std::string &directory,
+                             const std::map<std::string, std::set<std::string>> &allowed)
+{
+    for (const std::string &name : target.list(directory)) {
+        auto contents = allowed.find(name);
+        ASSERT_NE(contents, allowed.end()) << "unexpected file " << name;
+        EXPECT_EQ(contents->second.count(target.read_file(directory + "/" + name)), 1u)
+            << name << " is not whole";
+    }
+}
+
+// What each file may hold afterwards: its new contents from the disk, or for a file that the
+// target held before, also its old contents.
+std::map<std::string, std::set<std::string>> new_or_old(const TempDir &disk,
+                                                        const std::map<std::string, std::string> &old)
+{
+    std::map<std::string, std::set<std::string>> allowed;
+    for (const std::string &name : disk.list())
+        allowed[name].insert(disk.read_file(name));
+    for (const auto &[name, contents] : old)
+        allowed[name].insert(contents);
+    return allowed;
+}
+
+void write_target_files(const TempDir &target, const std::map<std::string, std::string> &files)
+{
+    for (const auto &[name, contents] : files)
+        target.write_file(name, contents);
+}
+
+std::string font_contents(int index, size_t size)
+{
+    std::string contents = "font " + std::to_string(index) + " ";
+    contents.resize(size, static_cast<char>('a' + index % 26));
+    return contents;
+}
+
+// A disk with the sample's companions and fonts, and a large font file for each size given.
+void write_disk_with_large_fonts(const ScratchDirectory &disk, const std::vector<size_t> &sizes)
+{
+    copy_sample_disk(disk);
+    for (size_t index = 0; index < sizes.size(); ++index) {
+        char name[16];
+        snprintf(name, sizeof name, "big%02zu.sfs", index);
+        disk.write_file(name, font_contents(static_cast<int>(index), sizes[index]));
+    }
+}
+
+TEST(FaultTest, FullDiskLeavesNoPartialFontAndEndsUnfinished)
+{
+    ScratchDirectory disk;
+    write_disk_with_large_fonts(disk, {300 << 10, 300 << 10, 300 << 10});
+    ScratchDirectory target;
+    TmpfsMount mount(target.str(), "size=512k");
+    if (!mount.mounted())
+        GTEST_SKIP() << "cannot make a small disk: " << mount.error();
+    const std::map<std::string, std::string> old = {{"courier.sfs", "courier of an earlier install"},
+                                                     {"notes.txt", "the user's own notes"}};
+    target.make_directory("KFONT");
+    for (const auto &[name, contents] : old)
+        target.write_file("KFONT/" + name, contents);
+
+    ProgramRun run = run_fontsetup({"--source", disk.str(), "--drive", "C=" + target.str()}, "\r\rI");
+
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.screen.row_text(23).find("ERROR! File BIG01.SFS not copied!"), std::string::npos)
+        << run.screen.row_text(23);
+    EXPECT_NE(run.screen.row_text(24).find(NOT_COMPLETED), std::string::npos);
+    EXPECT_FALSE(target.exists("KFONT/big01.sfs"));
+    EXPECT_EQ(target.read_file("KFONT/notes.txt"), old.at("notes.txt"));
+    expect_only_whole_files(target, "KFONT", new_or_old(disk, old));
+}
+
+// The program waits at the existing-directory question while the target turns read-only.
+TEST(FaultTest, TargetTurnedReadOnlyAtTheQuestionKeepsTheEarlierInstall)
+{
+    ScratchDirectory disk;
+    copy_sample_disk(disk);
+    ScratchDirectory target;
+    TmpfsMount mount(target.str(), "size=4m");
+    if (!mount.mounted())
+        GTEST_SKIP() << "cannot mount a target disk: " << mount.error();
+    const std::map<std::string, std::string> old = {{"courier.sfs", "an earlier courier"},
+                                                     {"symbol.dss", "an earlier symbol set"}};
+    target.make_directory("KFONT");
+    for (const auto &[name, contents] : old)
+        target.write_file("KFONT/" + name, contents);
+
+    ProgramUnderControl program({"--source", disk.str(), "--drive", "C=" + target.str()});
+    program.send("\r\r");
+    ASSERT_TRUE(program.wait_for_bells(1)) << "the directory question did not come";
+    ASSERT_TRUE(mount.make_read_only());
+    program.send("I");
+
+    EXPECT_EQ(program.wait(), 1);
+    std::string screen = program.screen_text();
+    EXPECT_NE(screen.find("ERROR! File COURIER.SFS not copied!"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(NOT_COMPLETED), std::string::npos);
+    EXPECT_EQ(target.list("KFONT"), (std::vector<std::string>{"courier.sfs", "symbol.dss"}));
+    for (const auto &[name, contents] : old)
+        EXPECT_EQ(target.read_file("KFONT/" + name), contents);
+}
+
+// Faults injected between two copies of the copy phase, run in this process.
+class FaultBetweenCopies : public InstallerFixture {
+protected:
+    void TearDown() override
+    {
+        watch_command_lines(nullptr);
+        InstallerFixture::TearDown();
+    }
+
+    // Runs the copy phase into C:\KFONT, calling fault before the command line that names file.
+    void run_copy_phase_with_fault(const std::string &file, void (*fault)())
+    {
+        fault_file = file;
+        fault_action = fault;
+        watch_command_lines([](const char *line) {
+            if (std::string(line).find(" " + fault_file + " ") != std::string::npos)
+                fault_action();
+        });
+        RunState state = state_for_target("C:\\KFONT");
+        run_copy_phase(&state);
+    }
+
+    void write_disk()
+    {
+        copy_sample_disk(disk);
+        disk_files = new_or_old(disk, {});
+    }
+
+    static std::string fault_file;
+    static void (*fault_action)();
+    std::map<std::string, std::set<std::string>> disk_files;
+};
+std::string FaultBetweenCopies::fault_file;
+void (*FaultBetweenCopies::fault_action)() = nullptr;
+
+TEST_F(FaultBetweenCopies, SourceVanishedAfterTheSearchIsNotCopiedAndTheOldCopyStays)
+{
+    write_disk();
+    target.write_file("KFONT/helv12b.sfs", "helvetica of an earlier install");
+    static std::string vanishing;
+    vanishing = disk.file("helv12b.sfs");
+    run_copy_phase_with_fault("helv12b.sfs", [] { unlink(vanishing.c_str()); });
+
+    EXPECT_NE(screen_bytes(23, 1, 80).find("ERROR! File HELV12B.SFS not copied!"), std::string::npos)
+        << screen_bytes(23, 1, 80);
+    EXPECT_NE(screen_bytes(24, 1, 80).find(NOT_COMPLETED), std::string::npos);
+    EXPECT_EQ(target.read_file("KFONT/helv12b.sfs"), "helvetica of an earlier install");
+    disk_files["helv12b.sfs"] = {"helvetica of an earlier install"};
+    expect_only_whole_files(target, "KFONT", disk_files);
+    // The copies after the fault still went on.
+    EXPECT_TRUE(target.exists("KFONT/manual.txt"));
+}
+
+TEST_F(FaultBetweenCopies, TargetTurnedReadOnlyBetweenCopiesKeepsWhatWasCopied)
+{
+    write_disk();
+    static TmpfsMount *mount = nullptr;
+    TmpfsMount target_disk(target.str(), "size=4m");
+    if (!target_disk.mounted())
+        GTEST_SKIP() << "cannot mount a target disk: " << target_disk.error();
+    mount = &target_disk;
+    target.write_file("KFONT/symbol.dss", "an earlier symbol set");
+    run_copy_phase_with_fault("tmsrmn10.sfs", [] { ASSERT_TRUE(mount->make_read_only()); });
+
+    EXPECT_NE(screen_bytes(23, 1, 80).find("ERROR! File TMSRMN10.SFS not copied!"), std::string::npos)
+        << screen_bytes(23, 1, 80);
+    EXPECT_NE(screen_bytes(24, 1, 80).find(NOT_COMPLETED), std::string::npos);
+    EXPECT_EQ(target.list("KFONT"), (std::vector<std::string>{"courier.sfs", "helv12b.sfs", "symbol.dss"}));
+    EXPECT_EQ(target.read_file("KFONT/symbol.dss"), "an earlier symbol set");
+    disk_files["symbol.dss"] = {"an earlier symbol set"};
+    expect_only_whole_files(target, "KFONT", disk_files);
+}
+
+// Ctrl-C while large fonts are copied: the copy under way finishes or vanishes, then the signal
+// ends the program.
+TEST(FaultTest, InterruptDuringTheCopiesLeavesOnlyWholeFiles)
+{
+    const int FONT_COUNT = 40;
+    ScratchDirectory disk;
+    write_disk_with_large_fonts(disk, std::vector<size_t>(FONT_COUNT, 4 << 20));
+    ScratchDirectory target;
+    const std::map<std::string, std::string> old = {{"big39.sfs", "the last font, installed before"}};
+    target.make_directory("KFONT");
+    write_target_files(target, {{"KFONT/big39.sfs", old.at("big39.sfs")}});
+
+    ProgramUnderControl program({"--source", disk.str(), "--drive", "C=" + target.str()});
+    program.send("\r\rI");
+    program.close_keys();
+    bool copying = false;
+    for (int wait = 0; wait < 20000 && !copying; ++wait) {
+        copying = target.exists("KFONT/big00.sfs");
+        if (!copying)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(copying) << "the copies did not start";
+    program.interrupt();
+
+    EXPECT_EQ(program.wait(), 128 + SIGINT);
+    EXPECT_EQ(program.screen_text().find(COMPLETED), std::string::npos);
+    EXPECT_EQ(target.read_file("KFONT/big39.sfs"), old.at("big39.sfs")) << "the run was not interrupted";
+    expect_only_whole_files(target, "KFONT", new_or_old(disk, old));
+}
+
+}  // namespace
