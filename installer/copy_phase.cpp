@@ -32,8 +32,9 @@ void upper_case(char *text)
     }
 }
 
-// The copy's source is in the current directory; its destination must now have the same size.
-void check_copy(const RunState *state, const char *name, CopyCheck *check)
+// A copy counts when the interpreter reported no failure and the destination has the size of the
+// source in the current directory; the size alone would pass a failed copy over an old file.
+void check_copy(const RunState *state, const char *name, int16_t command_result, CopyCheck *check)
 {
     char destination[80];
     const int16_t length = string_length(state->target_path);
@@ -41,7 +42,7 @@ void check_copy(const RunState *state, const char *name, CopyCheck *check)
     const char *separator = state->target_path[length - 1] == '\\' ? "" : "\\";
     format_text(destination, "%s%s%s", state->target_path, separator, name);
     const int32_t source_size = get_file_size(name);
-    if (source_size >= 0 && get_file_size(destination) == source_size)
+    if (command_result == 0 && source_size >= 0 && get_file_size(destination) == source_size)
         return;
     if (check->first_failed_name[0] == '\0') {
         copy_string(check->first_failed_name, name);
@@ -71,15 +72,15 @@ void copy_files(RunState *state, CopyCheck *check)
     for (int16_t index = 0; index < state->font_count; ++index) {
         const char *name = font_names[index];
         format_text(state->command_line, "copy %s %s\\%s >NUL", name, state->target_path, name);
-        run_command_line(state->command_line);
-        check_copy(state, name, check);
+        const int16_t result = run_command_line(state->command_line);
+        check_copy(state, name, result, check);
         mark_cell(state, index);
     }
     for (int16_t index = 0; index < COMPANION_FILE_COUNT; ++index) {
         const CompanionFile *companion = &companion_files[index];
         format_text(state->command_line, companion->copy_template, state->target_path);
-        run_command_line(state->command_line);
-        check_copy(state, companion->name, check);
+        const int16_t result = run_command_line(state->command_line);
+        check_copy(state, companion->name, result, check);
         mark_cell(state, static_cast<int16_t>(state->font_count + index));
     }
 }

@@ -53,6 +53,8 @@ int16_t continue_directory_search(SearchRecord *record);
 // ---- Command interpreter ----
 
 // Runs one command line as after the interpreter's /c switch and returns when it has ended.
+// Nonzero when it could not be run or the interpreter reports failure; MS-DOS's COMMAND.COM
+// reports nothing, so there 0 says only that it ran.
 int16_t run_command_line(const char *command_line);
 
 // ---- Byte strings; no length is checked, the caller's buffer holds the longest result ----

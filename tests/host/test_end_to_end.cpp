@@ -209,6 +209,20 @@ TEST_F(EndToEnd, CopyThatDoesNotArriveIsReportedNotCompleted)
     EXPECT_EQ(result.last_dir, directory_of(disk.path()));
 }
 
+TEST_F(EndToEnd, FailedCopiesOverOldFilesOfTheSameSizeAreReported)
+{
+    TmpfsMount target_disk(target.str(), "size=1m");
+    if (!target_disk.mounted())
+        GTEST_SKIP() << "no file system to make read-only: " << target_disk.error();
+    // An earlier install left files of the same sizes but other contents; the disk is now read-only.
+    for (const char *name : SAMPLE_FILES)
+        target.write_file(std::string("KFONT/") + name, std::string(fs::file_size(disk.path() / name), 'x'));
+    ASSERT_TRUE(target_disk.make_read_only());
+    const ProgramRun result = run(ENTER + ENTER + "i");
+    EXPECT_EQ(result.exit_status, 1);
+    expect_failure_bar(result.screen, "ERROR! File COURIER.SFS not copied!");
+}
+
 TEST_F(EndToEnd, MoreFontsThanTheBarHoldsCopiesNothing)
 {
     for (int index = 0; index < 69; ++index)
