@@ -19,7 +19,6 @@ TITLE_CELLS=$((24 * 80))
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-nanoseconds() { date +%s%N; }
 median() { sort -g | awk '{ value[NR] = $1 } END { print (NR % 2) ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'; }
 
 make_disk() {
@@ -32,19 +31,21 @@ make_disk() {
 }
 
 time_install() {
-    local target="$1" start
+    local target="$1" start end
     mkdir "$target"
-    start=$(nanoseconds)
+    start=$EPOCHREALTIME
     printf '\r\r' | "$program" --source "$work/disk" --drive C="$target" >/dev/null 2>&1 || true
-    echo $(( $(nanoseconds) - start ))
+    end=$EPOCHREALTIME
+    echo $(( ${end/./} - ${start/./} ))
 }
 
 time_cp() {
-    local target="$1" start
-    start=$(nanoseconds)
+    local target="$1" start end
+    start=$EPOCHREALTIME
     mkdir "$target"
     cp "$work"/disk/* "$target"
-    echo $(( $(nanoseconds) - start ))
+    end=$EPOCHREALTIME
+    echo $(( ${end/./} - ${start/./} ))
 }
 
 make_disk "$work/disk"
@@ -56,7 +57,7 @@ for round in $(seq 1 "$rounds"); do
     cmp -s "$work/disk/font01.sfs" "$work/install$round/KFONT/font01.sfs" || { echo "round $round: a copy differs" >&2; exit 1; }
     ratios+=("$(awk -v a="$installed" -v b="$copied" 'BEGIN { printf "%.3f", a / b }')")
     printf 'round %d: fontsetup %.1f ms, cp %.1f ms, ratio %s\n' "$round" \
-        "$(awk -v n="$installed" 'BEGIN { print n / 1e6 }')" "$(awk -v n="$copied" 'BEGIN { print n / 1e6 }')" "${ratios[-1]}"
+        "$(awk -v n="$installed" 'BEGIN { print n / 1e3 }')" "$(awk -v n="$copied" 'BEGIN { print n / 1e3 }')" "${ratios[-1]}"
     rm -rf "$work/install$round" "$work/cp$round"
 done
 install_ratio=$(printf '%s\n' "${ratios[@]}" | median)
