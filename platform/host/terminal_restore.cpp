@@ -10,7 +10,8 @@
 
 namespace {
 
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGPIPE: the bells on standard output may meet a closed pipe, as in `fontsetup | head -c 1`.
+const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 const size_t RESTORE_BYTES_ROOM = 128;
 
 // Read by the signal handlers, so only plain storage written with the signals blocked.

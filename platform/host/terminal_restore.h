@@ -1,6 +1,6 @@
 // Puts the terminal back as the shell had it on every way out: the end of main, exit(), and
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT (restore, then die of the same signal). SIGWINCH only
-// leaves a byte in a pipe, which the key wait watches.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (restore, then die of the same signal).
+// SIGWINCH only leaves a byte in a pipe, which the key wait watches.
 #ifndef FONTSETUP_HOST_TERMINAL_RESTORE_H
 #define FONTSETUP_HOST_TERMINAL_RESTORE_H
 

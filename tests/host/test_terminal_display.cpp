@@ -216,8 +216,9 @@ protected:
                 close(fd);
     }
 
+    // standard_output: the descriptor the program writes its bells to, -1 for the terminal.
     void start(unsigned short rows, unsigned short columns, const std::vector<std::string> &arguments,
-               const char *language = "C.UTF-8")
+               const char *language = "C.UTF-8", int standard_output = -1)
     {
         winsize size = {rows, columns, 0, 0};
         ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, &size));
@@ -231,8 +232,9 @@ protected:
             setsid();
             ioctl(slave, TIOCSCTTY, 0);
             dup2(slave, 0);
-            dup2(slave, 1);
+            dup2(standard_output >= 0 ? standard_output : slave, 1);
             dup2(error_ends[1], 2);
+            signal(SIGPIPE, SIG_DFL);  // as a shell's pipeline leaves it
             setenv("TERM", "xterm", 1);
             setenv("LANG", language, 1);
             unsetenv("LC_ALL");
@@ -346,6 +348,20 @@ TEST_F(ProgramOnTerminal, SignalsThatEndTheRunGiveTheTerminalBackFirst)
         TearDown();
         master = slave = error_pipe = -1;
     }
+}
+
+TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputEndsTheRunWithTheTerminalGivenBack)
+{
+    int bell_pipe[2];
+    ASSERT_EQ(0, pipe(bell_pipe));
+    close(bell_pipe[0]);  // like `fontsetup | head -c 0`: the first bell finds no reader
+    start(25, 80, {"--source", disk, "--drive", "C=" + target.str()}, "C.UTF-8", bell_pipe[1]);
+    close(bell_pipe[1]);
+    ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT));
+    type("d\r");  // no drive D: the bad-drive question rings the bell
+    EXPECT_EQ(128 + SIGPIPE, wait_for_end());
+    EXPECT_TRUE(contains(read_until_quiet(master, 50), "\x1b[0m\x1b[25;1H\x1b[?25h"));
+    EXPECT_TRUE(modes_given_back());
 }
 
 TEST_F(ProgramOnTerminal, AResizeWhileWaitingForAKeyRepaintsTheWholeScreen)
