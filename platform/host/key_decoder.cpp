@@ -219,7 +219,9 @@ DecodedKey decode_utf8(const uint8_t *input, size_t length, bool input_may_conti
         code_point = (code_point << 6) | (input[index] & 0x3F);
     }
     int character = cp437_byte_of_code_point(code_point);
-    return character > 0 ? character_key(size, static_cast<uint8_t>(character)) : no_key(size);
+    // A pasted arrow or note glyph stands where Esc or Enter would: a glyph never acts as a key.
+    bool is_control_glyph = character < 32 || character == 127;
+    return is_control_glyph ? no_key(size) : character_key(size, static_cast<uint8_t>(character));
 }
 
 } // namespace

@@ -38,12 +38,13 @@ int fail(const std::string &message)
     return EXIT_SET_UP_ERROR;
 }
 
-// Opens an output file now, so that a wrong name is refused before the installer starts.
+// Opens an output file now, so that a wrong name is refused before the installer starts; emptied
+// at once, so a run that is killed leaves no earlier run's directory or screen behind.
 bool open_output_file(const std::string &path, int *fd, std::string *error)
 {
     if (path.empty())
         return true;
-    *fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    *fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (*fd < 0) {
         *error = path + ": " + strerror(errno);
         return false;

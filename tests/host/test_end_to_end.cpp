@@ -1,8 +1,14 @@
 // Whole runs of the real binary: keys on a pipe, the sample disk copied to a scratch directory,
 // another scratch directory as drive C:, and the final screen read from the dump.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "program_run.h"
@@ -101,6 +107,29 @@ TEST_F(EndToEnd, EscapeAtTheDrivePromptAborts)
     expect_abort_screen(result.screen);
     EXPECT_TRUE(fs::is_empty(target.path()));
     EXPECT_EQ(result.last_dir, directory_of(disk.path()));
+}
+
+TEST_F(EndToEnd, KilledRunLeavesNoEarlierRunsDirectoryBehind)
+{
+    const std::string last_dir = disk.str() + "/last-dir.txt";
+    std::ofstream(last_dir) << "/a/directory/of/an/earlier/run\n";
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    const pid_t child = start_headless_program(
+        {FONTSETUP_BINARY, "--source", disk.str(), "--drive", "C=" + target.str(), "--last-dir", last_dir},
+        keys[0], null_fd, null_fd);
+    close(keys[0]);
+    // The drive prompt waits on the open pipe until the run is killed.
+    for (int wait = 0; wait < 100 && !read_whole_file(last_dir).empty(); ++wait)
+        usleep(50 * 1000);
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(keys[1]);
+    close(null_fd);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(read_whole_file(last_dir), "");
 }
 
 TEST_F(EndToEnd, EndOfInputCountsAsEscape)

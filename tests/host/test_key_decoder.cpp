@@ -142,6 +142,8 @@ TEST(KeyDecoder, Utf8FromATerminalBecomesCodePageBytes)
     EXPECT_EQ((std::vector<int>{0x82, 'x', 0xE1}), decode_all("éxß", settings));
     EXPECT_EQ((std::vector<int>{'y'}), decode_all("€y", settings)) << "no code page byte: no key";
     EXPECT_EQ((std::vector<int>{'z'}), decode_all("\xc3z", settings)) << "a broken character keeps the next key";
+    EXPECT_EQ((std::vector<int>{'a'}), decode_all("←♪◘⌂a", settings))
+        << "glyphs of the control codes are no Esc, Enter, Backspace or Delete";
 
     std::string half = "\xc3";
     DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(half.data()), half.size(), true, settings);
