@@ -143,11 +143,6 @@ void start_terminal_display(int fd, bool utf8, const std::string &keypad_on,
     remember_display_restore(fd, display_restore_bytes());
 }
 
-bool terminal_display_active()
-{
-    return display.active;
-}
-
 void present_screen()
 {
     if (!display.active)

@@ -30,7 +30,6 @@ bool terminal_holds_screen(int fd);
 // way out. Sends nothing yet. The way out is left to restore_terminal().
 void start_terminal_display(int fd, bool utf8, const std::string &keypad_on,
                             const std::string &keypad_off);
-bool terminal_display_active();
 // Sends what changed since the last update and places the cursor at the text position.
 void present_screen();
 // After a resize: paints the whole screen again at once.
