@@ -42,7 +42,7 @@ void check_copy(const RunState *state, const char *name, int16_t command_result,
     const char *separator = state->target_path[length - 1] == '\\' ? "" : "\\";
     format_text(destination, "%s%s%s", state->target_path, separator, name);
     const int32_t source_size = get_file_size(name);
-    if (command_result == 0 && source_size >= 0 && get_file_size(destination) == source_size)
+    if (command_result == COMMAND_DONE && source_size >= 0 && get_file_size(destination) == source_size)
         return;
     if (check->first_failed_name[0] == '\0') {
         copy_string(check->first_failed_name, name);

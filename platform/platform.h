@@ -1,5 +1,8 @@
 // The one interface between the installer and the machine it runs on.
-// installer/ and ui/ call nothing else; each back-end (host/, dos/) supplies all of it.
+// installer/ and ui/ call nothing else; each back-end (host/, dos/) supplies all of it, each
+// section below in a file of the section's name: text_screen.cpp, keyboard.cpp,
+// standard_output.cpp, drives_and_directories.cpp, file_search.cpp, command_interpreter.cpp
+// (the host keeps them in its folders by concern); the byte strings are one shared byte_strings.cpp.
 #ifndef FONTSETUP_PLATFORM_H
 #define FONTSETUP_PLATFORM_H
 
@@ -24,13 +27,16 @@ int16_t read_keyboard();
 
 int16_t write_standard_output(const char *text);
 
-// ---- Disk services; drive numbers count from 1 = A ----
+// ---- Drives and directories; drive numbers count from 1 = A ----
 
 uint16_t get_current_drive();
 uint16_t set_current_drive(uint16_t drive);      // a drive that does not exist changes nothing; returns the count of drive letters
 char *get_current_directory(char *buffer, int16_t max_length);  // "C:\" or "C:\KFONT"; null when it does not fit
 int16_t change_directory(const char *path);      // 0 done, -1 failed; the current drive stays
 int16_t make_directory(const char *path);        // 0 made, -1 failed
+
+// ---- Files and the directory search ----
+
 int16_t test_file(const char *path);             // 0 when an ordinary file of that name exists, -1 otherwise
 int32_t get_file_size(const char *path);         // size in bytes, -1 when there is no such file
 
@@ -52,9 +58,14 @@ int16_t continue_directory_search(SearchRecord *record);
 
 // ---- Command interpreter ----
 
+// What running a command line gave. MS-DOS's COMMAND.COM reports no failure of its COPY, so
+// there COMMAND_DONE says only that the interpreter ran to its end.
+const int16_t COMMAND_DONE = 0;
+const int16_t COMMAND_FAILED = 1;       // the interpreter reported that the command failed
+const int16_t COMMAND_NOT_STARTED = 2;  // no interpreter could be run at all
+const int16_t COMMAND_INTERRUPTED = 3;  // the user stopped it (Ctrl-C, or Abort at a critical error)
+
 // Runs one command line as after the interpreter's /c switch and returns when it has ended.
-// Nonzero when it could not be run or the interpreter reports failure; MS-DOS's COMMAND.COM
-// reports nothing, so there 0 says only that it ran.
 int16_t run_command_line(const char *command_line);
 
 // ---- Byte strings; no length is checked, the caller's buffer holds the longest result ----

@@ -82,11 +82,11 @@ int16_t run_command_line(const char *command_line)
 {
     char interpreter[PATH_SIZE];
     if (!find_interpreter(interpreter))
-        return -1;
+        return COMMAND_NOT_STARTED;
     char tail[LONGEST_TAIL + 2];
     compose_tail(command_line, tail);
     uint16_t segment = data_segment();
     ExecParameters parameters = {child_environment_segment(), near_offset(tail), segment,
                                  near_offset(BLANK_FCB), segment, near_offset(BLANK_FCB), segment};
-    return execute_program(interpreter, &parameters) == 0 ? 0 : -1;
+    return execute_program(interpreter, &parameters) == 0 ? COMMAND_DONE : COMMAND_NOT_STARTED;
 }

@@ -1,16 +1,16 @@
 // The host program: reads the command line, maps the drives, opens the terminal, runs the
 // installer and leaves the last screen, the dump and the last directory behind.
 #include "installer/run_installer.h"
-#include "platform/host/drive_map.h"
-#include "platform/host/keyboard.h"
+#include "platform/host/disk/drive_map.h"
+#include "platform/host/keyboard/keyboard.h"
 #include "platform/host/options.h"
-#include "platform/host/screen_dump.h"
-#include "platform/host/screen_model.h"
+#include "platform/host/terminal/screen_dump.h"
+#include "platform/host/terminal/screen_model.h"
 #include "platform/host/start_up.h"
-#include "platform/host/terminal_display.h"
-#include "platform/host/terminal_restore.h"
-#include "platform/host/terminfo_keys.h"
-#include "platform/host/write_all.h"
+#include "platform/host/terminal/terminal_display.h"
+#include "platform/host/terminal/terminal_restore.h"
+#include "platform/host/keyboard/terminfo_keys.h"
+#include "platform/host/posix/write_all.h"
 
 #include <errno.h>
 #include <fcntl.h>

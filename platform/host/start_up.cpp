@@ -1,5 +1,5 @@
 #include "platform/host/start_up.h"
-#include "platform/host/drive_map.h"
+#include "platform/host/disk/drive_map.h"
 
 #include <limits.h>
 #include <stdlib.h>

@@ -56,7 +56,7 @@ EXPECTED = {
     "cell_25_1_after_80_on_24": str(ord(" ")),
 }
 
-WITHOUT_INTERPRETER = {"command": "-1", "copied_size": "-1", "child_environment_command": "-1"}
+WITHOUT_INTERPRETER = {"command": "2", "copied_size": "-1", "child_environment_command": "2"}  # COMMAND_NOT_STARTED
 
 COPY_WITHOUT_ASKING = "COPYCMD=/Y"
 CHILD_BLOCK_SIZE = 1024  # the room SETUP.COM keeps for the interpreter's environment

@@ -3,8 +3,8 @@
 // contents of a file of the drive. Nothing outside the drive changes, no temporary is left.
 #include "fuzz_check.h"
 #include "fuzz_scratch_disk.h"
-#include "platform/host/command_interpreter.h"
-#include "platform/host/drive_map.h"
+#include "platform/host/disk/command_interpreter.h"
+#include "platform/host/disk/drive_map.h"
 
 #include <filesystem>
 #include <fstream>

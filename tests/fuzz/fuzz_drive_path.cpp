@@ -2,7 +2,7 @@
 // of the drive it names: neither by its text nor through a symbolic link on the way.
 #include "fuzz_check.h"
 #include "fuzz_scratch_disk.h"
-#include "platform/host/drive_map.h"
+#include "platform/host/disk/drive_map.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Any byte stream, in any settings and however it arrives, decodes into well-formed PC key bytes,
 // and no decision takes more bytes than it was given or changes when more bytes come later.
 #include "fuzz_check.h"
-#include "platform/host/key_decoder.h"
+#include "platform/host/keyboard/key_decoder.h"
 
 #include <set>
 #include <vector>

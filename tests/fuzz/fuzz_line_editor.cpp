@@ -2,8 +2,8 @@
 // width, only the characters a field takes, the cursor on a cell of the field, and the field on
 // screen showing exactly the text. Keys reach edit_field as the binary's do, through a pipe.
 #include "fuzz_check.h"
-#include "platform/host/keyboard.h"
-#include "platform/host/screen_model.h"
+#include "platform/host/keyboard/keyboard.h"
+#include "platform/host/terminal/screen_model.h"
 #include "platform/platform.h"
 #include "ui/line_editor.h"
 

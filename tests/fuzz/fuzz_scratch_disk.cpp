@@ -1,7 +1,7 @@
 #include "fuzz_scratch_disk.h"
 
 #include "fuzz_check.h"
-#include "platform/host/drive_map.h"
+#include "platform/host/disk/drive_map.h"
 
 #include <climits>
 #include <cstdlib>

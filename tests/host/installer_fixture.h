@@ -8,8 +8,8 @@
 #include <string>
 
 #include "installer/run_state.h"
-#include "platform/host/drive_map.h"
-#include "platform/host/screen_model.h"
+#include "platform/host/disk/drive_map.h"
+#include "platform/host/terminal/screen_model.h"
 #include "platform/platform.h"
 #include "program_run.h"
 #include "ui/screen_painting.h"

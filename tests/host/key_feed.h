@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/host/keyboard.h"
+#include "platform/host/keyboard/keyboard.h"
 
 class KeyFeed {
 public:

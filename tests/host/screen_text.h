@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/host/screen_model.h"
+#include "platform/host/terminal/screen_model.h"
 #include "platform/platform.h"
 
 // The code page 437 bytes of count cells of row from column.

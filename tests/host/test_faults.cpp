@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "installer/run_state.h"
-#include "platform/host/command_interpreter.h"
+#include "platform/host/disk/command_interpreter.h"
 #include "installer_fixture.h"
 #include "key_feed.h"
 #include "program_run.h"

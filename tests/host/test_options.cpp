@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/drive_map.h"
+#include "platform/host/disk/drive_map.h"
 #include "platform/host/options.h"
 #include "platform/host/start_up.h"
 #include "program_run.h"

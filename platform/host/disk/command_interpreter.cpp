@@ -1,0 +1,145 @@
+#include "platform/host/disk/command_interpreter.h"
+
+#include "platform/platform.h"
+#include "platform/host/disk/dos_names.h"
+#include "platform/host/disk/dos_path.h"
+#include "platform/host/disk/drive_map.h"
+#include "platform/host/disk/file_copy.h"
+#include "platform/host/terminal/terminal_display.h"
+#include "platform/host/posix/write_all.h"
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char BAD_COMMAND[] = "Bad command or file name";
+
+std::vector<std::string> split_at_blanks(const std::string &line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+            word += line[i];
+            continue;
+        }
+        if (!word.empty())
+            words.push_back(word);
+        word.clear();
+    }
+    return words;
+}
+
+// Nobody is told when the interpreter's own output fails, as in DOS.
+void write_message(int output_fd, const std::string &message)
+{
+    if (output_fd >= 0) {
+        std::string line = message + "\n";
+        write_all(output_fd, line.c_str(), line.size());
+    }
+}
+
+const char *message_of(CopyOutcome outcome)
+{
+    switch (outcome) {
+    case CopyOutcome::COPIED:
+        return "        1 file(s) copied";
+    case CopyOutcome::SOURCE_NOT_FOUND:
+        return "File not found";
+    case CopyOutcome::SAME_FILE:
+        return "File cannot be copied onto itself";
+    case CopyOutcome::PATH_NOT_FOUND:
+        return "Path not found";
+    case CopyOutcome::ACCESS_DENIED:
+        return "Access denied";
+    case CopyOutcome::DISK_FULL:
+        return "Insufficient disk space";
+    case CopyOutcome::FAILED:
+        break;
+    }
+    return "File creation error";
+}
+
+bool is_directory(const std::string &host_path)
+{
+    struct stat status;
+    return stat(host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A destination that is a directory takes the source's last name, as given, inside it.
+bool resolve_destination(const std::string &source, const std::string &destination,
+                         std::string *host_destination)
+{
+    if (!resolve_dos_path(destination.c_str(), host_destination))
+        return false;
+    if (!is_directory(*host_destination))
+        return true;
+    DosPath source_path;
+    parse_dos_path(source.c_str(), &source_path);
+    std::string inside = destination;
+    if (inside.back() != '\\' && inside.back() != '/' && inside.back() != ':')
+        inside += '\\';
+    return resolve_dos_path((inside + source_path.components.back()).c_str(), host_destination);
+}
+
+// Parse both names before touching the disk, so a malformed line copies nothing.
+bool names_a_file(const std::string &dos_path)
+{
+    DosPath parsed;
+    return parse_dos_path(dos_path.c_str(), &parsed) && !parsed.components.empty() &&
+           parsed.components.back() != "." && parsed.components.back() != "..";
+}
+
+CopyOutcome run_copy(const std::string &source, const std::string &destination)
+{
+    std::string host_source;
+    std::string host_destination;
+    if (!resolve_dos_path(source.c_str(), &host_source))
+        return CopyOutcome::SOURCE_NOT_FOUND;
+    if (!resolve_destination(source, destination, &host_destination))
+        return CopyOutcome::PATH_NOT_FOUND;
+    return copy_file_atomically(host_source, host_destination);
+}
+
+}  // namespace
+
+int16_t interpret_command_line(const char *command_line, int output_fd)
+{
+    std::vector<std::string> words = split_at_blanks(command_line);
+    if (!words.empty() && equal_ignoring_case(words.back(), ">NUL")) {
+        output_fd = -1;
+        words.pop_back();
+    }
+    DosPath destination;
+    if (words.size() != 3 || !equal_ignoring_case(words[0], "COPY") || !names_a_file(words[1]) ||
+        !parse_dos_path(words[2].c_str(), &destination)) {
+        write_message(output_fd, BAD_COMMAND);
+        return COMMAND_FAILED;
+    }
+    CopyOutcome outcome = run_copy(words[1], words[2]);
+    write_message(output_fd, message_of(outcome));
+    if (outcome != CopyOutcome::COPIED)
+        write_message(output_fd, "        0 file(s) copied");
+    return outcome == CopyOutcome::COPIED ? COMMAND_DONE : COMMAND_FAILED;
+}
+
+namespace {
+CommandLineWatcher command_line_watcher = nullptr;
+}
+
+void watch_command_lines(CommandLineWatcher watcher)
+{
+    command_line_watcher = watcher;
+}
+
+int16_t run_command_line(const char *command_line)
+{
+    if (command_line_watcher != nullptr)
+        command_line_watcher(command_line);
+    // The user watches the progress bar while the command runs, as on the PC's own screen.
+    present_screen();
+    return interpret_command_line(command_line, STDERR_FILENO);
+}

@@ -1,0 +1,17 @@
+// The host's command interpreter: in-process, and it knows one command, the one the installer
+// issues: COPY source destination, optionally followed by >NUL. It never starts another program.
+#ifndef FONTSETUP_HOST_COMMAND_INTERPRETER_H
+#define FONTSETUP_HOST_COMMAND_INTERPRETER_H
+
+#include <stdint.h>
+
+// Runs command_line; its messages go to output_fd unless the line ends in >NUL.
+// COMMAND_DONE after a copy, COMMAND_FAILED for a refused line or a failed copy.
+int16_t interpret_command_line(const char *command_line, int output_fd);
+
+// Called with each line that run_command_line hands over, before it runs; null for none.
+// Lets a test see exactly what the installer issues.
+typedef void (*CommandLineWatcher)(const char *command_line);
+void watch_command_lines(CommandLineWatcher watcher);
+
+#endif

@@ -1,0 +1,42 @@
+// The current drive, each drive's current directory and making directories, over the drive map.
+#include "platform/platform.h"
+#include "platform/host/disk/drive_map.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+const uint16_t DRIVE_LETTER_COUNT = 26;
+
+uint16_t get_current_drive()
+{
+    return static_cast<uint16_t>(current_drive_letter() - 'A' + 1);
+}
+
+uint16_t set_current_drive(uint16_t drive)
+{
+    if (drive >= 1 && drive <= DRIVE_LETTER_COUNT)
+        select_current_drive(static_cast<char>('A' + drive - 1));
+    return DRIVE_LETTER_COUNT;
+}
+
+char *get_current_directory(char *buffer, int16_t max_length)
+{
+    std::string directory = current_dos_directory();
+    if (max_length < 0 || directory.size() + 1 > static_cast<size_t>(max_length))
+        return nullptr;
+    std::memcpy(buffer, directory.c_str(), directory.size() + 1);
+    return buffer;
+}
+
+int16_t change_directory(const char *path)
+{
+    return change_drive_directory(path) ? 0 : -1;
+}
+
+int16_t make_directory(const char *path)
+{
+    std::string host_path;
+    if (!resolve_dos_path(path, &host_path) || mkdir(host_path.c_str(), 0777) != 0)
+        return -1;
+    return 0;
+}

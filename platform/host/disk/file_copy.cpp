@@ -1,0 +1,176 @@
+#include "platform/host/disk/file_copy.h"
+
+#include "platform/host/posix/write_all.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const size_t KERNEL_COPY_CHUNK = 1 << 30;
+const size_t BUFFER_SIZE = 1 << 16;
+const char TEMPORARY_NAME[] = "/.fontsetup-copy-XXXXXX";  // a dot name: no directory search shows it
+
+// The errors by which the kernel says that a method does not serve these two files.
+bool method_refused(int error)
+{
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == ENOTSUP;
+}
+
+// One call of a kernel copy: bytes moved (0 at the source's end) or -1 with errno.
+using KernelCopyStep = ssize_t (*)(int source_fd, int destination_fd);
+
+ssize_t copy_file_range_step(int source_fd, int destination_fd)
+{
+    return copy_file_range(source_fd, nullptr, destination_fd, nullptr, KERNEL_COPY_CHUNK, 0);
+}
+
+ssize_t sendfile_step(int source_fd, int destination_fd)
+{
+    return sendfile(destination_fd, source_fd, nullptr, KERNEL_COPY_CHUNK);
+}
+
+// Each copier returns 0 at the source's end, -1 when its method is refused, or an errno.
+int copy_by_kernel(KernelCopyStep step, int source_fd, int destination_fd)
+{
+    for (;;) {
+        ssize_t copied = step(source_fd, destination_fd);
+        if (copied > 0)
+            continue;
+        if (copied == 0)
+            return 0;
+        if (errno != EINTR)
+            return method_refused(errno) ? -1 : errno;
+    }
+}
+
+int copy_by_read_write(int source_fd, int destination_fd)
+{
+    char buffer[BUFFER_SIZE];
+    for (;;) {
+        ssize_t count = read(source_fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return count == 0 ? 0 : errno;
+        errno = 0;
+        if (!write_all(destination_fd, buffer, static_cast<size_t>(count)))
+            return errno != 0 ? errno : EIO;
+    }
+}
+
+CopyOutcome outcome_of_error(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return CopyOutcome::PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return CopyOutcome::ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return CopyOutcome::DISK_FULL;
+    default:
+        return CopyOutcome::FAILED;
+    }
+}
+
+std::string directory_of(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "" : path.substr(0, slash);
+}
+
+// What open() would give a new file; the mask is read once, as reading it means setting it.
+mode_t new_file_mode()
+{
+    static const mode_t mode = [] {
+        mode_t mask = umask(0);
+        umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+// Fills the open temporary file and gives it the mode and times of a finished copy; closes it.
+int finish_temporary(int source_fd, const struct stat &source_status, int temporary_fd)
+{
+    int error = copy_descriptor_contents(source_fd, temporary_fd, CopyMethod::COPY_FILE_RANGE);
+    const struct timespec times[2] = {source_status.st_atim, source_status.st_mtim};
+    if (error == 0 && (fchmod(temporary_fd, new_file_mode()) != 0 || futimens(temporary_fd, times) != 0))
+        error = errno;
+    if (close(temporary_fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+CopyOutcome copy_from_open_source(int source_fd, const std::string &destination)
+{
+    struct stat source_status;
+    struct stat destination_status;
+    if (fstat(source_fd, &source_status) != 0 || !S_ISREG(source_status.st_mode))
+        return CopyOutcome::SOURCE_NOT_FOUND;
+    if (stat(destination.c_str(), &destination_status) == 0 &&
+        destination_status.st_dev == source_status.st_dev && destination_status.st_ino == source_status.st_ino)
+        return CopyOutcome::SAME_FILE;
+    std::string temporary = directory_of(destination) + TEMPORARY_NAME;
+    int temporary_fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (temporary_fd < 0)
+        return outcome_of_error(errno);
+    int error = finish_temporary(source_fd, source_status, temporary_fd);
+    if (error == 0 && rename(temporary.c_str(), destination.c_str()) != 0)
+        error = errno;
+    if (error == 0)
+        return CopyOutcome::COPIED;
+    unlink(temporary.c_str());
+    return outcome_of_error(error);
+}
+
+CopyOutcome copy_with_signals_held(const std::string &source, const std::string &destination)
+{
+    int source_fd = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (source_fd < 0)
+        return errno == EACCES ? CopyOutcome::ACCESS_DENIED : CopyOutcome::SOURCE_NOT_FOUND;
+    CopyOutcome outcome = copy_from_open_source(source_fd, destination);
+    close(source_fd);
+    return outcome;
+}
+
+}  // namespace
+
+CopyOutcome copy_file_atomically(const std::string &source, const std::string &destination)
+{
+    sigset_t held;
+    sigset_t previous;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGHUP);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    CopyOutcome outcome = copy_with_signals_held(source, destination);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return outcome;
+}
+
+int copy_descriptor_contents(int source_fd, int destination_fd, CopyMethod first_method)
+{
+    int result = -1;
+    if (first_method == CopyMethod::COPY_FILE_RANGE)
+        result = copy_by_kernel(copy_file_range_step, source_fd, destination_fd);
+    if (result == -1 && first_method != CopyMethod::READ_WRITE)
+        result = copy_by_kernel(sendfile_step, source_fd, destination_fd);
+    if (result == -1)
+        result = copy_by_read_write(source_fd, destination_fd);
+    return result;
+}

@@ -1,0 +1,118 @@
+#include "platform/host/keyboard/keyboard.h"
+#include "platform/host/terminal/terminal_display.h"
+#include "platform/host/terminal/terminal_restore.h"
+#include "platform/platform.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct Keyboard {
+    int fd = 0;
+    bool is_terminal = false;
+    KeyDecoderSettings settings;
+    std::string pending;       // bytes read but not yet decoded
+    bool input_ended = false;
+    int queued_scan_code = -1; // the second byte of an extended key, for the next read
+};
+
+Keyboard keyboard;
+
+void enter_raw_mode(int fd)
+{
+    termios modes;
+    if (tcgetattr(fd, &modes) != 0)
+        return;
+    install_terminal_restore();
+    remember_terminal_modes(fd, modes);
+    modes.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    modes.c_lflag &= ~(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl-C ends the run, as on DOS
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;           // no suspending with the terminal left raw
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &modes);
+}
+
+// Reads what has arrived into pending. Waits at most timeout milliseconds (-1: as long as it
+// takes), repainting the screen when the terminal is resized meanwhile. False on time-out.
+bool read_more_input(int timeout)
+{
+    for (;;) {
+        pollfd watched[2] = {{keyboard.fd, POLLIN, 0}, {resize_notification_fd(), POLLIN, 0}};
+        int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, timeout);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            return false;
+        if (ready > 0 && (watched[1].revents & POLLIN) != 0 && take_resize_notification()) {
+            repaint_terminal_display();
+            continue;
+        }
+        char bytes[256];
+        ssize_t count = read(keyboard.fd, bytes, sizeof bytes);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (count <= 0)
+            keyboard.input_ended = true;
+        else
+            keyboard.pending.append(bytes, static_cast<size_t>(count));
+        return true;
+    }
+}
+
+// The PC's next keyboard bytes, one key's worth; at the end of the input an Esc.
+DecodedKey next_key()
+{
+    bool waited_out = false;
+    for (;;) {
+        if (keyboard.pending.empty() && keyboard.input_ended)
+            return DecodedKey{DecodeOutcome::KEY, 0, {BYTE_ESCAPE, 0}, 1};
+        bool may_continue = !keyboard.input_ended && !waited_out;
+        DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(keyboard.pending.data()),
+                                    keyboard.pending.size(), may_continue, keyboard.settings);
+        if (key.outcome == DecodeOutcome::INCOMPLETE) {
+            bool started_sequence = !keyboard.pending.empty() && keyboard.is_terminal;
+            waited_out = !read_more_input(started_sequence ? ESCAPE_WAIT_MILLISECONDS : -1);
+            continue;
+        }
+        keyboard.pending.erase(0, key.consumed);
+        waited_out = false;
+        if (key.outcome == DecodeOutcome::KEY)
+            return key;
+    }
+}
+
+} // namespace
+
+void start_keyboard(int fd, const std::vector<KeySequence> &sequences, bool utf8_input)
+{
+    use_keyboard_input(fd);
+    keyboard.is_terminal = isatty(fd) == 1;
+    keyboard.settings.sequences = sequences;
+    keyboard.settings.utf8_input = utf8_input && keyboard.is_terminal;
+    if (keyboard.is_terminal)
+        enter_raw_mode(fd);
+}
+
+void use_keyboard_input(int fd)
+{
+    keyboard = Keyboard();
+    keyboard.fd = fd;
+}
+
+int16_t read_keyboard()
+{
+    if (keyboard.queued_scan_code >= 0) {
+        int16_t scan_code = static_cast<int16_t>(keyboard.queued_scan_code);
+        keyboard.queued_scan_code = -1;
+        return scan_code;
+    }
+    present_screen();
+    DecodedKey key = next_key();
+    if (key.key_byte_count == 2)
+        keyboard.queued_scan_code = key.key_bytes[1];
+    return key.key_bytes[0];
+}

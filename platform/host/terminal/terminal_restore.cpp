@@ -1,0 +1,137 @@
+#include "platform/host/terminal/terminal_restore.h"
+#include "platform/host/posix/write_all.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace {
+
+// SIGPIPE: the bells on standard output may meet a closed pipe, as in `fontsetup | head -c 1`.
+const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+const size_t RESTORE_BYTES_ROOM = 128;
+
+// Read by the signal handlers, so only plain storage written with the signals blocked.
+volatile sig_atomic_t restore_pending = 0;
+int modes_fd = -1;
+termios saved_modes;
+int display_fd = -1;
+char display_bytes[RESTORE_BYTES_ROOM];
+size_t display_byte_count = 0;
+
+bool installed = false;
+int resize_pipe[2] = {-1, -1};
+
+// Runs update with the ending signals blocked, so no handler sees it half done.
+template <typename Update> void with_signals_blocked(Update update)
+{
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    for (int signal_number : ENDING_SIGNALS)
+        sigaddset(&blocked, signal_number);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    update();
+    restore_pending = 1;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void end_by_signal(int signal_number)
+{
+    restore_terminal();
+    // The handler was reset to the default on entry: the signal ends the process as it would have.
+    raise(signal_number);
+}
+
+void note_resize(int)
+{
+    int saved_errno = errno;
+    char byte = 'w';
+    if (write(resize_pipe[1], &byte, 1) < 0) {
+        // A full pipe already says that a resize came.
+    }
+    errno = saved_errno;
+}
+
+void handle_signal(int signal_number, void (*handler)(int), int flags)
+{
+    struct sigaction previous;
+    sigaction(signal_number, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN)
+        return;  // e.g. SIGHUP under nohup: stay immune
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+void restore_at_exit()
+{
+    restore_terminal();
+}
+
+} // namespace
+
+void install_terminal_restore()
+{
+    if (installed)
+        return;
+    installed = true;
+    atexit(restore_at_exit);
+    for (int signal_number : ENDING_SIGNALS)
+        handle_signal(signal_number, end_by_signal, SA_RESETHAND);
+    if (pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) == 0)
+        handle_signal(SIGWINCH, note_resize, SA_RESTART);
+}
+
+void remember_terminal_modes(int fd, const termios &modes)
+{
+    with_signals_blocked([&] {
+        modes_fd = fd;
+        saved_modes = modes;
+    });
+}
+
+void remember_display_restore(int fd, const std::string &bytes)
+{
+    with_signals_blocked([&] {
+        display_fd = fd;
+        display_byte_count = bytes.size() < RESTORE_BYTES_ROOM ? bytes.size() : RESTORE_BYTES_ROOM;
+        memcpy(display_bytes, bytes.data(), display_byte_count);
+    });
+}
+
+void restore_terminal()
+{
+    if (!restore_pending)
+        return;
+    restore_pending = 0;
+    int saved_errno = errno;
+    if (display_fd >= 0)
+        write_all(display_fd, display_bytes, display_byte_count);
+    if (modes_fd >= 0)
+        tcsetattr(modes_fd, TCSADRAIN, &saved_modes);
+    display_fd = -1;
+    modes_fd = -1;
+    errno = saved_errno;
+}
+
+int resize_notification_fd()
+{
+    return resize_pipe[0];
+}
+
+bool take_resize_notification()
+{
+    if (resize_pipe[0] < 0)
+        return false;
+    bool resized = false;
+    char bytes[64];
+    while (read(resize_pipe[0], bytes, sizeof bytes) > 0)
+        resized = true;
+    return resized;
+}

@@ -1,0 +1,191 @@
+// The copy phase inside the test process: its bar, marks, checks and endings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "installer/font_list.h"
+#include "platform/host/disk/command_interpreter.h"
+#include "installer_fixture.h"
+#include "screen_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> issued_lines;
+
+void record_line(const char *command_line)
+{
+    issued_lines.push_back(command_line);
+}
+
+const char *const COMPANIONS[] = {"fnx.exe", "presets.pjl", "manual.exe", "manual.txt"};
+
+class CopyPhase : public InstallerFixture {
+protected:
+    void SetUp() override
+    {
+        InstallerFixture::SetUp();
+        issued_lines.clear();
+        watch_command_lines(record_line);
+    }
+    void TearDown() override
+    {
+        watch_command_lines(nullptr);
+        InstallerFixture::TearDown();
+    }
+
+    void write_disk(int font_count)
+    {
+        for (const char *name : COMPANIONS)
+            disk.write_file(name, std::string("companion ") + name);
+        for (int index = 0; index < font_count; ++index)
+            disk.write_file("font" + std::to_string(index) + ".sfs", "font " + std::to_string(index));
+    }
+};
+
+struct BarCase {
+    int fonts;
+    int first_cell;   // column of the bar's first cell
+    int left_side;    // column of the frame's left side
+    int right_side;   // column of the frame's right side
+};
+
+class ProgressBar : public CopyPhase, public ::testing::WithParamInterface<BarCase> {};
+
+// Copies into a directory that does not exist all fail, so the bar stays on screen, every cell marked.
+TEST_P(ProgressBar, CentredFramedAndMarkedOncePerFile)
+{
+    const BarCase &c = GetParam();
+    write_disk(c.fonts);
+    RunState state = state_for_target("C:\\ABSENT");
+    EXPECT_EQ(run_copy_phase(&state), 1);
+
+    const int cells = c.fonts + 4;
+    EXPECT_EQ(state.font_count, c.fonts);
+    EXPECT_EQ(state.bar_column, c.first_cell);
+    EXPECT_EQ(screen_bytes(10, c.first_cell, cells), std::string(cells, '\xB0'));
+    EXPECT_EQ(screen_bytes(10, c.left_side, 1), "\xB3");
+    EXPECT_EQ(screen_bytes(10, c.right_side, 1), "\xB3");
+    EXPECT_EQ(screen_bytes(9, c.left_side, cells + 2), "\xDA" + std::string(cells, '\xC4') + "\xBF");
+    EXPECT_EQ(screen_bytes(11, c.left_side, cells + 2), "\xC0" + std::string(cells, '\xC4') + "\xD9");
+    EXPECT_TRUE(cells_have_attribute(10, 1, 80, 0x1F));
+    // Nothing of the bar's row is left outside the frame.
+    EXPECT_EQ(screen_bytes(10, 1, c.left_side - 1), std::string(c.left_side - 1, ' '));
+    EXPECT_EQ(screen_bytes(10, c.right_side + 1, 80 - c.right_side), std::string(80 - c.right_side, ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(FontCounts, ProgressBar,
+                         ::testing::Values(BarCase{0, 38, 37, 42}, BarCase{1, 37, 36, 42},
+                                           BarCase{20, 28, 27, 52}, BarCase{50, 13, 12, 67},
+                                           BarCase{72, 2, 1, 78}));
+
+TEST_F(CopyPhase, InstallingLineNamesTheTarget)
+{
+    write_disk(2);
+    // The completion screen would replace it; the failure ending keeps it on screen.
+    RunState failing = state_for_target("C:\\ABSENT");
+    run_copy_phase(&failing);
+    EXPECT_EQ(screen_bytes(5, 25, 31), "Installing fonts to  C:\\ABSENT ");
+    EXPECT_EQ(screen_bytes(5, 24, 1), " ");
+}
+
+TEST_F(CopyPhase, FailedCopiesEndOnRedNamingTheFirstFile)
+{
+    write_disk(3);
+    RunState state = state_for_target("C:\\ABSENT");
+    run_copy_phase(&state);
+    EXPECT_EQ(screen_bytes(23, 22, 35), " ERROR! File FONT0.SFS not copied! ");
+    EXPECT_EQ(screen_bytes(24, 24, 31), "Installation was not completed!");
+    EXPECT_TRUE(cells_have_attribute(23, 1, 80, 0x4F));
+    EXPECT_TRUE(cells_have_attribute(24, 1, 80, 0x4F));
+    EXPECT_EQ(get_current_drive(), 1);
+    EXPECT_EQ(current_directory(), "A:\\");
+}
+
+TEST_F(CopyPhase, CompletionLeavesTheTargetCurrent)
+{
+    write_disk(1);
+    fs::create_directory(target.path() / "KFONT");
+    RunState state = state_for_target("C:\\KFONT");
+    run_copy_phase(&state);
+    EXPECT_EQ(screen_bytes(1, 15, 50), "Installation completed!  Run FNX to download fonts");
+    EXPECT_TRUE(cells_have_attribute(1, 1, 80, 0x30));
+    for (int row = 2; row <= 25; ++row)
+        EXPECT_TRUE(cells_have_attribute(row, 1, 80, 0x17)) << row;
+    EXPECT_EQ(get_current_drive(), 3);
+    EXPECT_EQ(current_directory(), "C:\\KFONT");
+    EXPECT_EQ(screen_model().text_colour, 0);
+    EXPECT_EQ(screen_model().background_colour, 1);
+    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "font0.sfs"), "font 0");
+    for (const char *name : COMPANIONS)
+        EXPECT_TRUE(fs::is_regular_file(target.path() / "KFONT" / name)) << name;
+}
+
+TEST_F(CopyPhase, RootTargetTakesTheDoubledBackslash)
+{
+    write_disk(1);
+    RunState state = state_for_target("C:\\");
+    run_copy_phase(&state);
+    EXPECT_EQ(screen_bytes(1, 15, 23), "Installation completed!");
+    EXPECT_EQ(read_whole_file(target.path() / "font0.sfs"), "font 0");
+    EXPECT_EQ(current_directory(), "C:\\");
+}
+
+TEST_F(CopyPhase, IssuesOneCopyLinePerFontThenTheCompanionsInOrder)
+{
+    disk.write_file("COURIER.SFS", "c");
+    disk.write_file("Symbol.dss", "s");
+    disk.write_file("ARIAL.SFS", "a");
+    fs::create_directory(target.path() / "KFONT");
+    RunState state = state_for_target("C:\\KFONT");
+    write_disk(0);
+    run_copy_phase(&state);
+    EXPECT_EQ(issued_lines, (std::vector<std::string>{
+                                "copy arial.sfs C:\\KFONT\\arial.sfs >NUL",
+                                "copy courier.sfs C:\\KFONT\\courier.sfs >NUL",
+                                "copy symbol.dss C:\\KFONT\\symbol.dss >NUL",
+                                "copy fnx.exe C:\\KFONT\\fnx.exe >NUL",
+                                "copy presets.pjl C:\\KFONT\\presets.pjl >NUL",
+                                "copy manual.exe C:\\KFONT\\manual.exe >NUL",
+                                "copy manual.txt C:\\KFONT\\manual.txt >NUL",
+                            }));
+    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "symbol.dss"), "s");
+}
+
+TEST_F(CopyPhase, RootTargetLinesHaveTwoBackslashesInARow)
+{
+    write_disk(0);
+    disk.write_file("courier.sfs", "c");
+    RunState state = state_for_target("C:\\");
+    run_copy_phase(&state);
+    ASSERT_EQ(issued_lines.size(), 5u);
+    EXPECT_EQ(issued_lines[0], "copy courier.sfs C:\\\\courier.sfs >NUL");
+    EXPECT_EQ(issued_lines[4], "copy manual.txt C:\\\\manual.txt >NUL");
+}
+
+TEST_F(CopyPhase, WithoutFontsOnlyTheCompanionsAreCopied)
+{
+    write_disk(0);
+    fs::create_directory(target.path() / "KFONT");
+    RunState state = state_for_target("C:\\KFONT");
+    run_copy_phase(&state);
+    EXPECT_EQ(issued_lines.size(), 4u);
+    EXPECT_EQ(screen_bytes(1, 15, 23), "Installation completed!");
+}
+
+TEST_F(CopyPhase, TooManyFontsCopiesNothing)
+{
+    write_disk(73);
+    fs::create_directory(target.path() / "KFONT");
+    RunState state = state_for_target("C:\\KFONT");
+    run_copy_phase(&state);
+    EXPECT_TRUE(issued_lines.empty());
+    EXPECT_EQ(screen_bytes(23, 21, 37), "ERROR! More than 72 font files found!");
+    EXPECT_TRUE(fs::is_empty(target.path() / "KFONT"));
+    EXPECT_EQ(current_directory(), "A:\\");
+}
+
+}  // namespace

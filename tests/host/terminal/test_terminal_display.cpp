@@ -1,0 +1,382 @@
+// The screen on a terminal: what the display sends to a pseudo-terminal, and the real binary
+// under one (size refusal, terminal modes and colours given back on every way out, resizes).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/host/terminal/screen_model.h"
+#include "platform/host/terminal/terminal_display.h"
+#include "platform/host/terminal/terminal_restore.h"
+#include "platform/platform.h"
+#include "program_run.h"
+
+namespace {
+
+const char *const ALTERNATE_SCREEN_SEQUENCES[] = {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"};
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+int count_of(const std::string &text, const std::string &part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Reads fd until what has arrived holds part ("" for never), or until nothing more has come
+// for quiet_ms.
+std::string read_terminal(int fd, const std::string &part, int quiet_ms)
+{
+    std::string bytes;
+    pollfd watched = {fd, POLLIN, 0};
+    while ((part.empty() || !contains(bytes, part)) && poll(&watched, 1, quiet_ms) > 0) {
+        char buffer[4096];
+        ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(count));
+    }
+    return bytes;
+}
+
+std::string read_until_quiet(int fd, int quiet_ms = 100)
+{
+    return read_terminal(fd, "", quiet_ms);
+}
+
+std::string read_until(int fd, const std::string &part)
+{
+    return read_terminal(fd, part, 5000);
+}
+
+void paint_framed_screen()
+{
+    set_text_mode(3);
+    set_background_colour(1);
+    set_text_colour(15);
+    clear_screen();
+    set_text_position(10, 5);
+    write_text("\xDA\xC4\xC4\xBF Hello \xB0\xB0\xDB\xDB");
+    set_text_position(11, 7);
+}
+
+// The display on the slave side of a pseudo-terminal, read back on the master side.
+class DisplayOnTerminal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        winsize size = {25, 80, 0, 0};
+        ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, &size));
+        termios modes;
+        tcgetattr(slave, &modes);
+        cfmakeraw(&modes);  // the bytes as sent, without the line discipline's output changes
+        tcsetattr(slave, TCSANOW, &modes);
+        reset_screen_model();
+    }
+    void TearDown() override
+    {
+        stop_terminal_display();
+        restore_terminal();
+        close(master);
+        close(slave);
+    }
+    std::string present_and_read()
+    {
+        present_screen();
+        return read_until_quiet(master, 30);
+    }
+
+    int master = -1;
+    int slave = -1;
+};
+
+TEST_F(DisplayOnTerminal, FirstPaintClearsAndDrawsInColourWithoutTheAlternateScreen)
+{
+    start_terminal_display(slave, true, "<keypad on>", "<keypad off>");
+    paint_framed_screen();
+    std::string sent = present_and_read();
+
+    for (const char *sequence : ALTERNATE_SCREEN_SEQUENCES)
+        EXPECT_FALSE(contains(sent, sequence));
+    EXPECT_EQ(0u, sent.find("<keypad on>"));
+    EXPECT_TRUE(contains(sent, "\x1b[H\x1b[2J"));
+    EXPECT_TRUE(contains(sent, "\x1b[97;44m"));  // bright white on blue
+    EXPECT_TRUE(contains(sent, "┌──┐ Hello ░░██"));
+    EXPECT_EQ(1, count_of(sent, "\x1b[?25l"));    // the cursor hides while drawing,
+    EXPECT_TRUE(contains(sent, "\x1b[11;7H\x1b[?25h"));  // then shows at the text position
+    EXPECT_EQ(1, count_of(sent, "\x1b[97;44m")) << "one colour change for the whole blue screen";
+}
+
+TEST_F(DisplayOnTerminal, AnUnchangedScreenSendsNothingAndAChangedCellLittle)
+{
+    start_terminal_display(slave, true, "", "");
+    paint_framed_screen();
+    present_and_read();
+
+    EXPECT_EQ("", present_and_read());
+
+    set_text_position(20, 40);
+    write_text("x");
+    set_text_position(20, 41);
+    std::string sent = present_and_read();
+    EXPECT_EQ("\x1b[?25l\x1b[20;40Hx\x1b[?25h", sent);
+
+    set_text_position(5, 5);
+    EXPECT_EQ("\x1b[5;5H", present_and_read()) << "a cursor move alone";
+}
+
+TEST_F(DisplayOnTerminal, AdjacentCellsNeedNoCursorMovesAndColoursChangeOnlyWhenTheyDo)
+{
+    start_terminal_display(slave, true, "", "");
+    paint_framed_screen();
+    present_and_read();
+    set_text_position(3, 10);
+    set_background_colour(4);
+    write_text("ab");
+    set_background_colour(1);
+    write_text("cd");
+    std::string sent = present_and_read();
+    EXPECT_EQ("\x1b[?25l\x1b[3;10H\x1b[97;41mab\x1b[97;44mcd\x1b[?25h", sent);
+}
+
+TEST_F(DisplayOnTerminal, WithoutUtf8FramesAndBlocksBecomeAsciiLookAlikes)
+{
+    start_terminal_display(slave, false, "", "");
+    paint_framed_screen();
+    std::string sent = present_and_read();
+    EXPECT_TRUE(contains(sent, "+--+ Hello ..##"));
+    for (char byte : sent)
+        EXPECT_EQ(0, static_cast<unsigned char>(byte) & 0x80);
+}
+
+TEST_F(DisplayOnTerminal, ARepaintSendsTheWholeScreenAgain)
+{
+    start_terminal_display(slave, true, "", "");
+    paint_framed_screen();
+    present_and_read();
+    repaint_terminal_display();
+    std::string sent = read_until_quiet(master, 30);
+    EXPECT_TRUE(contains(sent, "\x1b[H\x1b[2J"));
+    EXPECT_TRUE(contains(sent, "┌──┐ Hello"));
+}
+
+TEST_F(DisplayOnTerminal, TheWayOutResetsColoursShowsTheCursorBelowTheScreenAndLeavesKeypadMode)
+{
+    start_terminal_display(slave, true, "", "<keypad off>");
+    paint_framed_screen();
+    present_and_read();
+    restore_terminal();
+    EXPECT_EQ("\x1b[0m\x1b[25;1H\x1b[?25h<keypad off>", read_until_quiet(master, 30));
+    restore_terminal();
+    EXPECT_EQ("", read_until_quiet(master, 30)) << "only once";
+}
+
+TEST(TerminalSize, ATerminalSmallerThanTheScreenIsToldApart)
+{
+    struct SizeCase {
+        unsigned short rows, columns;
+        bool holds;
+    };
+    const SizeCase cases[] = {{25, 80, true}, {50, 132, true}, {25, 79, false}, {24, 80, false}, {0, 0, true}};
+    for (const SizeCase &test : cases) {
+        winsize size = {test.rows, test.columns, 0, 0};
+        int master, slave;
+        ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, &size));
+        EXPECT_EQ(test.holds, terminal_holds_screen(slave)) << test.columns << "x" << test.rows;
+        close(master);
+        close(slave);
+    }
+}
+
+// The real binary with a pseudo-terminal as its controlling terminal, standard input and output;
+// standard error goes to a pipe.
+class ProgramOnTerminal : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        for (int fd : {master, slave, error_pipe})
+            if (fd >= 0)
+                close(fd);
+    }
+
+    // standard_output: the descriptor the program writes its bells to, -1 for the terminal.
+    void start(unsigned short rows, unsigned short columns, const std::vector<std::string> &arguments,
+               const char *language = "C.UTF-8", int standard_output = -1)
+    {
+        winsize size = {rows, columns, 0, 0};
+        ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, &size));
+        ASSERT_EQ(0, tcgetattr(slave, &original_modes));
+        int error_ends[2];
+        ASSERT_EQ(0, pipe(error_ends));
+        std::vector<std::string> words = {FONTSETUP_BINARY, "--screen-dump", results.str() + "/screen.txt"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        child = fork();
+        if (child == 0) {
+            setsid();
+            ioctl(slave, TIOCSCTTY, 0);
+            dup2(slave, 0);
+            dup2(standard_output >= 0 ? standard_output : slave, 1);
+            dup2(error_ends[1], 2);
+            signal(SIGPIPE, SIG_DFL);  // as a shell's pipeline leaves it
+            setenv("TERM", "xterm", 1);
+            setenv("LANG", language, 1);
+            unsetenv("LC_ALL");
+            unsetenv("LC_CTYPE");
+            std::vector<char *> argv;
+            for (std::string &word : words)
+                argv.push_back(&word[0]);
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(error_ends[1]);
+        error_pipe = error_ends[0];
+    }
+
+    // Waits for the end: the exit status, or 128 + the signal that ended it.
+    int wait_for_end()
+    {
+        int status = 0;
+        waitpid(child, &status, 0);
+        child = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    void type(const std::string &keys) { ASSERT_EQ(static_cast<ssize_t>(keys.size()), write(master, keys.data(), keys.size())); }
+
+    // True when the terminal's modes are those it had before the run.
+    bool modes_given_back()
+    {
+        termios now;
+        return tcgetattr(slave, &now) == 0 && now.c_lflag == original_modes.c_lflag &&
+               now.c_iflag == original_modes.c_iflag;
+    }
+
+    ScratchDirectory results;
+    ScratchDirectory target;
+    pid_t child = -1;
+    int master = -1;
+    int slave = -1;
+    int error_pipe = -1;
+    termios original_modes;
+    const std::string disk = FONTSETUP_EXAMPLES "/disk";
+};
+
+// The drive prompt's field shows once the title screen is painted and the first key is awaited.
+const char DRIVE_PROMPT[] = "install";
+
+TEST_F(ProgramOnTerminal, ASmallerTerminalIsRefusedBeforeAnythingIsPainted)
+{
+    start(25, 79, {"--source", disk, "--drive", "C=" + target.str()});
+    EXPECT_EQ(2, wait_for_end());
+    std::string error = read_until_quiet(error_pipe);
+    EXPECT_TRUE(contains(error, "79x25")) << error;
+    EXPECT_TRUE(contains(error, "80x25")) << error;
+    EXPECT_EQ("", read_until_quiet(master, 50));
+    EXPECT_TRUE(modes_given_back());
+}
+
+TEST_F(ProgramOnTerminal, AWholeRunLeavesTheLastScreenAndASaneTerminal)
+{
+    start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
+    std::string sent = read_until(master, DRIVE_PROMPT);
+    ASSERT_TRUE(contains(sent, DRIVE_PROMPT)) << sent;
+    type("\r");
+    sent += read_until_quiet(master, 100);
+    type("\r");
+    EXPECT_EQ(1, wait_for_end());
+    sent += read_until_quiet(master, 50);
+
+    for (const char *sequence : ALTERNATE_SCREEN_SEQUENCES)
+        EXPECT_FALSE(contains(sent, sequence));
+    EXPECT_TRUE(contains(sent, "Installation completed!"));
+    size_t way_out = sent.rfind("\x1b[0m\x1b[25;1H\x1b[?25h");
+    ASSERT_NE(std::string::npos, way_out) << "colours reset, cursor shown below the screen";
+    EXPECT_EQ(std::string::npos, sent.find("\x1b[2J", way_out)) << "nothing cleared on the way out";
+    EXPECT_TRUE(modes_given_back());
+    EXPECT_TRUE(std::filesystem::exists(target.path() / "KFONT" / "fnx.exe"));
+}
+
+TEST_F(ProgramOnTerminal, ANonUtf8LocaleGetsOnlyAscii)
+{
+    start(25, 80, {"--source", disk, "--drive", "C=" + target.str()}, "C");
+    std::string sent = read_until(master, DRIVE_PROMPT);
+    type("\r\r");
+    EXPECT_EQ(1, wait_for_end());
+    sent += read_until_quiet(master, 50);
+    ASSERT_TRUE(contains(sent, "Installation completed!"));
+    for (char byte : sent)
+        ASSERT_EQ(0, static_cast<unsigned char>(byte) & 0x80);
+}
+
+TEST_F(ProgramOnTerminal, SignalsThatEndTheRunGiveTheTerminalBackFirst)
+{
+    struct SignalCase {
+        const char *name;
+        int signal_number;
+        bool typed;  // Ctrl-C typed on the terminal rather than sent
+    };
+    const SignalCase cases[] = {{"Ctrl-C", SIGINT, true}, {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}};
+    for (const SignalCase &test : cases) {
+        start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
+        ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT)) << test.name;
+        if (test.typed)
+            type("\x03");
+        else
+            kill(child, test.signal_number);
+        EXPECT_EQ(128 + test.signal_number, wait_for_end()) << test.name;
+        std::string sent = read_until_quiet(master, 50);
+        EXPECT_TRUE(contains(sent, "\x1b[0m\x1b[25;1H\x1b[?25h")) << test.name;
+        EXPECT_TRUE(modes_given_back()) << test.name;
+        TearDown();
+        master = slave = error_pipe = -1;
+    }
+}
+
+TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputEndsTheRunWithTheTerminalGivenBack)
+{
+    int bell_pipe[2];
+    ASSERT_EQ(0, pipe(bell_pipe));
+    close(bell_pipe[0]);  // like `fontsetup | head -c 0`: the first bell finds no reader
+    start(25, 80, {"--source", disk, "--drive", "C=" + target.str()}, "C.UTF-8", bell_pipe[1]);
+    close(bell_pipe[1]);
+    ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT));
+    type("d\r");  // no drive D: the bad-drive question rings the bell
+    EXPECT_EQ(128 + SIGPIPE, wait_for_end());
+    EXPECT_TRUE(contains(read_until_quiet(master, 50), "\x1b[0m\x1b[25;1H\x1b[?25h"));
+    EXPECT_TRUE(modes_given_back());
+}
+
+TEST_F(ProgramOnTerminal, AResizeWhileWaitingForAKeyRepaintsTheWholeScreen)
+{
+    start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
+    ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT));
+    winsize larger = {30, 100, 0, 0};
+    ASSERT_EQ(0, ioctl(master, TIOCSWINSZ, &larger));  // the kernel sends SIGWINCH
+    std::string sent = read_until(master, DRIVE_PROMPT);
+    EXPECT_TRUE(contains(sent, "\x1b[H\x1b[2J"));
+    EXPECT_TRUE(contains(sent, DRIVE_PROMPT));
+    type("\x1b");
+    EXPECT_EQ(1, wait_for_end());
+    // The terminal is taller than the screen now: the cursor goes to the line below it.
+    EXPECT_TRUE(contains(read_until_quiet(master, 50), "\x1b[26;1H\x1b[?25h"));
+}
+
+} // namespace
