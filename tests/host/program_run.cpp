@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,31 @@ std::string drain(int descriptor)
 }
 
 }  // namespace
+
+bool write_keys(int fd, const std::string &keys)
+{
+    // SIGPIPE of a write is sent to the writing thread: held here, it is taken back below
+    // instead of ending the whole test process.
+    sigset_t pipe_signal;
+    sigset_t previous;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+    size_t written = 0;
+    while (written < keys.size()) {
+        const ssize_t count = write(fd, keys.data() + written, keys.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        written += static_cast<size_t>(count);
+    }
+    const timespec no_wait = {0, 0};
+    while (sigtimedwait(&pipe_signal, nullptr, &no_wait) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return written == keys.size();
+}
 
 std::string ScreenDump::text(int row, int column, int count) const
 {
@@ -125,14 +151,9 @@ ProgramRun run_fontsetup(const std::vector<std::string> &arguments, const std::s
     close(input[0]);
     close(output[1]);
     close(error[1]);
+    // A run may end before it has read all its keys (a missing companion file reads none).
     std::thread feeder([&] {
-        size_t written = 0;
-        while (written < keys.size()) {
-            const ssize_t count = write(input[1], keys.data() + written, keys.size() - written);
-            if (count <= 0)
-                break;
-            written += static_cast<size_t>(count);
-        }
+        write_keys(input[1], keys);
         close(input[1]);
     });
     std::string error_text;

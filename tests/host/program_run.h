@@ -35,6 +35,11 @@ struct ProgramRun {
 // as its standard input, output and error, no other descriptor open. Returns the child's id.
 pid_t start_headless_program(std::vector<std::string> words, int input_fd, int output_fd, int error_fd);
 
+// Writes keys to a pipe into a program, blocking while the pipe is full. A program that ends
+// before it has read them all closes the pipe: that ends the writing (false), and no SIGPIPE
+// ends the test process. True when every key was written.
+bool write_keys(int fd, const std::string &keys);
+
 // Starts build/fontsetup with arguments (a screen dump and --last-dir are added), feeds keys on
 // standard input, and waits for it.
 ProgramRun run_fontsetup(const std::vector<std::string> &arguments, const std::string &keys);

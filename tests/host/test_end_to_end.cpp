@@ -305,6 +305,16 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCompanion{{"presets.pjl", "manual.exe", "manual.txt"},
                                        "ERROR! File PRESETS.PJL not found!"}));
 
+// More keys than a pipe holds, so the key feeder meets the pipe closed by the run's end,
+// whatever the timing: that ends the feeding, not the test process.
+TEST_F(EndToEnd, MissingCompanionFileLeavesTheKeysUnread)
+{
+    fs::remove(disk.path() / "fnx.exe");
+    const ProgramRun result = run(std::string(1 << 20, '\r'));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_output, "\a\a");
+}
+
 TEST_F(EndToEnd, CompanionFilesAreFoundWhateverTheirCase)
 {
     fs::rename(disk.path() / "fnx.exe", disk.path() / "FNX.EXE");

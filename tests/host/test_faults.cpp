@@ -58,7 +58,7 @@ public:
 
     void send(const std::string &keys)
     {
-        ASSERT_EQ(write(keys_fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        ASSERT_TRUE(write_keys(keys_fd_, keys)) << "the program ended before it read its keys";
     }
     void close_keys()
     {

@@ -1,9 +1,9 @@
 #include "platform/host/disk/file_copy.h"
 
+#include "platform/host/posix/ending_signals.h"
 #include "platform/host/posix/write_all.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/sendfile.h>
@@ -137,7 +137,7 @@ CopyOutcome copy_from_open_source(int source_fd, const std::string &destination)
     return outcome_of_error(error);
 }
 
-CopyOutcome copy_with_signals_held(const std::string &source, const std::string &destination)
+CopyOutcome copy_from_source(const std::string &source, const std::string &destination)
 {
     int source_fd = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (source_fd < 0)
@@ -151,16 +151,8 @@ CopyOutcome copy_with_signals_held(const std::string &source, const std::string 
 
 CopyOutcome copy_file_atomically(const std::string &source, const std::string &destination)
 {
-    sigset_t held;
-    sigset_t previous;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGHUP);
-    sigprocmask(SIG_BLOCK, &held, &previous);
-    CopyOutcome outcome = copy_with_signals_held(source, destination);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return outcome;
+    EndingSignalsHeld held;
+    return copy_from_source(source, destination);
 }
 
 int copy_descriptor_contents(int source_fd, int destination_fd, CopyMethod first_method)

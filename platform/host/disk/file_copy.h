@@ -16,7 +16,7 @@ enum class CopyOutcome {
 
 // Writes a temporary file beside destination and renames it into place, replacing a file there;
 // the temporary is removed on every failure. The copy keeps the source's modification time.
-// SIGINT, SIGTERM and SIGHUP wait until the copy and its clean-up are over.
+// The ending signals (posix/ending_signals.h) wait until the copy and its clean-up are over.
 CopyOutcome copy_file_atomically(const std::string &source, const std::string &destination);
 
 enum class CopyMethod { COPY_FILE_RANGE, SENDFILE, READ_WRITE };

@@ -1,4 +1,5 @@
 #include "platform/host/terminal/terminal_restore.h"
+#include "platform/host/posix/ending_signals.h"
 #include "platform/host/posix/write_all.h"
 
 #include <errno.h>
@@ -10,8 +11,6 @@
 
 namespace {
 
-// SIGPIPE: the bells on standard output may meet a closed pipe, as in `fontsetup | head -c 1`.
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 const size_t RESTORE_BYTES_ROOM = 128;
 
 // Read by the signal handlers, so only plain storage written with the signals blocked.
@@ -28,14 +27,9 @@ int resize_pipe[2] = {-1, -1};
 // Runs update with the ending signals blocked, so no handler sees it half done.
 template <typename Update> void with_signals_blocked(Update update)
 {
-    sigset_t blocked, previous;
-    sigemptyset(&blocked);
-    for (int signal_number : ENDING_SIGNALS)
-        sigaddset(&blocked, signal_number);
-    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    EndingSignalsHeld held;
     update();
     restore_pending = 1;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void end_by_signal(int signal_number)
@@ -55,7 +49,7 @@ void note_resize(int)
     errno = saved_errno;
 }
 
-void handle_signal(int signal_number, void (*handler)(int), int flags)
+void handle_signal(int signal_number, void (*handler)(int), int flags, const sigset_t &held_in_handler)
 {
     struct sigaction previous;
     sigaction(signal_number, nullptr, &previous);
@@ -65,7 +59,7 @@ void handle_signal(int signal_number, void (*handler)(int), int flags)
     memset(&action, 0, sizeof action);
     action.sa_handler = handler;
     action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = held_in_handler;
     sigaction(signal_number, &action, nullptr);
 }
 
@@ -82,10 +76,14 @@ void install_terminal_restore()
         return;
     installed = true;
     atexit(restore_at_exit);
+    // A second ending signal waits until the first has given the terminal back.
+    const sigset_t ending = ending_signal_set();
     for (int signal_number : ENDING_SIGNALS)
-        handle_signal(signal_number, end_by_signal, SA_RESETHAND);
+        handle_signal(signal_number, end_by_signal, SA_RESETHAND, ending);
+    sigset_t none;
+    sigemptyset(&none);
     if (pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) == 0)
-        handle_signal(SIGWINCH, note_resize, SA_RESTART);
+        handle_signal(SIGWINCH, note_resize, SA_RESTART, none);
 }
 
 void remember_terminal_modes(int fd, const termios &modes)
@@ -107,6 +105,8 @@ void remember_display_restore(int fd, const std::string &bytes)
 
 void restore_terminal()
 {
+    // Held, an ending signal cannot cut a restore short (at exit, say) and leave the rest undone.
+    EndingSignalsHeld held;
     if (!restore_pending)
         return;
     restore_pending = 0;

@@ -1,5 +1,5 @@
 // Puts the terminal back as the shell had it on every way out: the end of main, exit(), and
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (restore, then die of the same signal).
+// each ending signal of posix/ending_signals.h (restore, then die of the same signal).
 // SIGWINCH only leaves a byte in a pipe, which the key wait watches.
 #ifndef FONTSETUP_HOST_TERMINAL_RESTORE_H
 #define FONTSETUP_HOST_TERMINAL_RESTORE_H

@@ -1,9 +1,11 @@
 #include "platform/host/disk/file_copy.h"
+#include "platform/host/posix/ending_signals.h"
 #include "temp_dir.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,14 +158,17 @@ TEST(FileCopyTest, LeavesTheSignalMaskAsItFoundIt)
     copy_file_atomically(scratch.file("source"), scratch.file("copy"));
     copy_file_atomically(scratch.file("missing"), scratch.file("copy"));
     sigprocmask(SIG_BLOCK, nullptr, &after);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal_number : ENDING_SIGNALS)
         EXPECT_EQ(sigismember(&after, signal_number), sigismember(&before, signal_number)) << signal_number;
 }
 
-// A child copies a large file and is sent SIGINT while it copies: the signal ends it only after
-// the copy, so the final name holds the whole file, and no temporary is left either way.
-TEST(FileCopyTest, AnInterruptDuringTheCopyLeavesNoPartialFile)
+class FileCopyInterruptTest : public ::testing::TestWithParam<int> {};
+
+// A child copies a large file and is sent an ending signal while it copies: the signal ends it
+// only after the copy, so the final name holds the whole file, and no temporary is left either way.
+TEST_P(FileCopyInterruptTest, AnInterruptDuringTheCopyLeavesNoPartialFile)
 {
+    const int signal_number = GetParam();
     TempDir scratch;
     const size_t size = 64 * 1024 * 1024;
     scratch.write_file("big", patterned_bytes(size));
@@ -174,7 +179,9 @@ TEST(FileCopyTest, AnInterruptDuringTheCopyLeavesNoPartialFile)
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(ready[0]);
-            signal(SIGINT, SIG_DFL);
+            signal(signal_number, SIG_DFL);
+            const rlimit no_core = {0, 0};  // SIGQUIT would dump one
+            setrlimit(RLIMIT_CORE, &no_core);
             ssize_t ignored = write(ready[1], "r", 1);
             (void)ignored;
             copy_file_atomically(scratch.file("big"), scratch.file("copy"));
@@ -185,10 +192,10 @@ TEST(FileCopyTest, AnInterruptDuringTheCopyLeavesNoPartialFile)
         ASSERT_EQ(read(ready[0], &byte, 1), 1);
         close(ready[0]);
         usleep(1000 * attempt);
-        kill(child, SIGINT);
+        kill(child, signal_number);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
         std::vector<std::string> names = without(scratch.list(), "big");
         if (!names.empty()) {
             EXPECT_EQ(names, std::vector<std::string>{"copy"});
@@ -199,5 +206,10 @@ TEST(FileCopyTest, AnInterruptDuringTheCopyLeavesNoPartialFile)
         unlink(scratch.file("copy").c_str());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, FileCopyInterruptTest, ::testing::ValuesIn(ENDING_SIGNALS),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace

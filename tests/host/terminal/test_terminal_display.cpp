@@ -8,11 +8,13 @@
 #include <signal.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/host/posix/ending_signals.h"
 #include "platform/host/terminal/screen_model.h"
 #include "platform/host/terminal/terminal_display.h"
 #include "platform/host/terminal/terminal_restore.h"
@@ -235,6 +237,8 @@ protected:
             dup2(standard_output >= 0 ? standard_output : slave, 1);
             dup2(error_ends[1], 2);
             signal(SIGPIPE, SIG_DFL);  // as a shell's pipeline leaves it
+            const rlimit no_core = {0, 0};  // SIGQUIT would dump one
+            setrlimit(RLIMIT_CORE, &no_core);
             setenv("TERM", "xterm", 1);
             setenv("LANG", language, 1);
             unsetenv("LC_ALL");
@@ -329,11 +333,13 @@ TEST_F(ProgramOnTerminal, ANonUtf8LocaleGetsOnlyAscii)
 TEST_F(ProgramOnTerminal, SignalsThatEndTheRunGiveTheTerminalBackFirst)
 {
     struct SignalCase {
-        const char *name;
+        std::string name;
         int signal_number;
         bool typed;  // Ctrl-C typed on the terminal rather than sent
     };
-    const SignalCase cases[] = {{"Ctrl-C", SIGINT, true}, {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}};
+    std::vector<SignalCase> cases = {{"Ctrl-C", SIGINT, true}};
+    for (int signal_number : ENDING_SIGNALS)
+        cases.push_back({sigabbrev_np(signal_number), signal_number, false});
     for (const SignalCase &test : cases) {
         start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
         ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT)) << test.name;
@@ -348,6 +354,29 @@ TEST_F(ProgramOnTerminal, SignalsThatEndTheRunGiveTheTerminalBackFirst)
         TearDown();
         master = slave = error_pipe = -1;
     }
+}
+
+// The terminal takes no more output, so the restore that SIGTERM starts waits in its write; a
+// SIGINT then must wait for it too, not end the run with the terminal still raw.
+TEST_F(ProgramOnTerminal, ASecondSignalWaitsUntilTheTerminalIsGivenBack)
+{
+    start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
+    ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT));
+    // A description of its own, so that O_NONBLOCK does not reach the program's.
+    const int filler = open(ptsname(master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(filler, 0);
+    const std::string junk(4096, 'j');
+    while (write(filler, junk.data(), junk.size()) > 0) {
+    }
+    close(filler);
+    kill(child, SIGTERM);
+    usleep(100 * 1000);
+    kill(child, SIGINT);
+    usleep(100 * 1000);
+    std::string sent = read_until_quiet(master, 200);
+    wait_for_end();
+    EXPECT_TRUE(contains(sent, "\x1b[0m\x1b[25;1H\x1b[?25h"));
+    EXPECT_TRUE(modes_given_back());
 }
 
 TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputEndsTheRunWithTheTerminalGivenBack)
