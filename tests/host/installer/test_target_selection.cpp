@@ -93,6 +93,35 @@ INSTANTIATE_TEST_SUITE_P(
                    "A:\\DISK1", "C:\\"}),
     [](const ::testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
 
+// The program on the target drive, in C:\DISK1, with C:\KFONT there already: each quit of the
+// directory stage must make \DISK1 current again, not only drive C.
+struct QuitCase {
+    const char *name;
+    std::string keys;
+};
+
+class SharedDriveQuit : public WholeRun, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(SharedDriveQuit, MakesTheProgramsDirectoryCurrentAgain)
+{
+    for (const char *name : COMPANIONS)
+        target.write_file(std::string("DISK1/") + name, name);
+    fs::create_directory(target.path() / "KFONT");
+    EXPECT_EQ(run("C:\\DISK1\\SETUP.EXE", GetParam().keys), 1);
+    EXPECT_TRUE(abort_screen_shown());
+    EXPECT_EQ(get_current_drive(), 3);
+    EXPECT_EQ(current_directory(), "C:\\DISK1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedDriveQuit,
+    ::testing::Values(QuitCase{"UpperQAtTheDirectoryExistsQuestion", ENTER + ENTER + "Q"},
+                      QuitCase{"LowerQAtTheDirectoryExistsQuestion", ENTER + ENTER + "q"},
+                      QuitCase{"EscapeAtTheDirectoryPromptAfterTheQuestion", ENTER + ENTER + ENTER + ESC},
+                      QuitCase{"QAfterTheDirectoryPromptAgain", ENTER + ENTER + "x" + ENTER + "Q"},
+                      QuitCase{"EscapeAtTheFirstDirectoryPrompt", ENTER + ESC}),
+    [](const ::testing::TestParamInfo<QuitCase> &info) { return std::string(info.param.name); });
+
 TEST_F(WholeRun, TypedLowerCaseDriveLetterSelectsThatDrive)
 {
     ScratchDirectory drive_d;
