@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                  EDIT_ACCEPT, 8},
         EditCase{"BackspaceBeyondTheTextOnlyMovesLeft", "KFONT", 20, repeated(RIGHT, 7) + "\b" + ENTER, "KFONT",
                  EDIT_ACCEPT, 6},
+        EditCase{"BackspaceBeyondTheTextKeepsTheLength", "KFONT", 20,
+                 repeated(RIGHT, 7) + "\b" + LEFT + "x" + ENTER, "KFONTX", EDIT_ACCEPT, 6},
         EditCase{"DeleteBeyondTheTextChangesNothing", "KFONT", 20, repeated(RIGHT, 7) + DELETE + ENTER, "KFONT",
                  EDIT_ACCEPT, 7},
         EditCase{"BackspaceOnTheFirstCellDoesNothing", "KFONT", 20, "\b" + ENTER, "KFONT", EDIT_ACCEPT, 0},
