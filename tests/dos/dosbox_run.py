@@ -4,6 +4,7 @@ DOS command lines, then exit. Nothing of the user's DOSBox configuration is read
 import os
 import shutil
 import subprocess
+import sys
 
 DOSBOX_TIMEOUT_SECONDS = 20
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE for these tests
@@ -43,6 +44,13 @@ def run_dosbox(work, mounts, commands):
     subprocess.run(["dosbox", "-noconsole", "-conf", str(config)], env=environment,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    timeout=DOSBOX_TIMEOUT_SECONDS, check=False)
+
+
+def list_if_asked(names):
+    """`--list` alone prints the names, one a line, and exits: CMake makes one test of each."""
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(names))
+        sys.exit(0)
 
 
 def verdict(name, problems):

@@ -13,7 +13,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from dosbox_run import SKIPPED, has_text, run_dosbox, skip_without_dosbox, verdict
+from dosbox_run import SKIPPED, has_text, list_if_asked, run_dosbox, skip_without_dosbox, verdict
 
 HOST_TIMEOUT_SECONDS = 30
 ROWS = 25
@@ -238,6 +238,7 @@ def run_scenario(arguments, name):
 
 
 def main():
+    list_if_asked(SCENARIOS)
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--setup", required=True, help="SETUP.COM")
     parser.add_argument("--tools", required=True, help="the directory with KEYS.COM and SAVESCR.COM")

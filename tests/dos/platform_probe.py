@@ -10,7 +10,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from dosbox_run import SKIPPED, run_dosbox, skip_without_dosbox, verdict
+from dosbox_run import SKIPPED, list_if_asked, run_dosbox, skip_without_dosbox, verdict
 
 FILE_TEXT = b"twelve bytes"
 BIG_SIZE = 70000  # beyond 16 bits
@@ -100,6 +100,9 @@ ENVIRONMENTS = {
     "comspec_unset_found_on_path": (["SET COMSPEC="], {}, "replaced"),
     "comspec_missing_path_searched": (["SET COMSPEC=Z:\\NONE.COM", "SET PATH=A:\\NODIR;Z:\\"], {},
                                       "replaced"),
+    # The entry that holds the interpreter ends without a backslash, so the search must add one.
+    "path_entry_without_backslash": (["SET COMSPEC=Z:\\NONE.COM", "SET PATH=A:\\NODIR;Z:\\."], {},
+                                     "replaced"),
     "no_interpreter_anywhere": (["SET COMSPEC=", "SET PATH=A:\\NODIR"], WITHOUT_INTERPRETER, None),
     "copycmd_replaced": (["SET COPYCMD=/-Y", "SET FONTTEST=kept value"], {}, "replaced"),
     "environment_fills_child_block":
@@ -179,6 +182,7 @@ def child_environment_problems(environment, parent, listing):
 
 
 def main():
+    list_if_asked(ENVIRONMENTS)
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--tools", required=True, help="the directory with KEYS.COM and PROBE.COM")
     parser.add_argument("environment", choices=sorted(ENVIRONMENTS))

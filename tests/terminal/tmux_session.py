@@ -327,4 +327,8 @@ def check(condition, message, *details):
 
 
 def main_of(scenarios, description):
+    """`--list` alone prints the scenario names, one a line: CMake makes one test of each."""
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(scenarios))
+        sys.exit(0)
     sys.exit(run_scenarios(scenarios, description))

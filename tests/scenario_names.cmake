@@ -1,0 +1,12 @@
+# The scenarios of a Python test driver, as the driver lists them with --list, one a line. The
+# driver holds the only list: a scenario added there becomes a test at the next configure.
+function(scenario_names driver result)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${driver} --list
+    OUTPUT_VARIABLE names RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0 OR names STREQUAL "")
+    message(FATAL_ERROR "${driver} --list gave no scenarios (${status})")
+  endif()
+  string(REPLACE "\n" ";" names "${names}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${driver})
+  set(${result} ${names} PARENT_SCOPE)
+endfunction()
