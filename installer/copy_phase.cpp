@@ -1,6 +1,6 @@
 #include "installer/companion_files.h"
 #include "installer/font_list.h"
-#include "installer/run_state.h"
+#include "installer/phases.h"
 #include "platform/platform.h"
 #include "ui/colours.h"
 #include "ui/screen_painting.h"

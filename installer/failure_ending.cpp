@@ -1,4 +1,4 @@
-#include "installer/run_state.h"
+#include "installer/phases.h"
 #include "platform/platform.h"
 #include "ui/colours.h"
 #include "ui/screen_painting.h"

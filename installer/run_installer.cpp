@@ -1,7 +1,7 @@
 #include "installer/run_installer.h"
 
 #include "installer/companion_files.h"
-#include "installer/run_state.h"
+#include "installer/phases.h"
 #include "platform/platform.h"
 #include "ui/screen_painting.h"
 

@@ -1,4 +1,4 @@
-// The state of one run, owned by run_installer and handed to its phases.
+// The state of one run, owned by run_installer and handed to its phases (installer/phases.h).
 #ifndef FONTSETUP_INSTALLER_RUN_STATE_H
 #define FONTSETUP_INSTALLER_RUN_STATE_H
 
@@ -19,12 +19,5 @@ struct RunState {
     char command_line[80];    // one composed copy command
     char progress_bar[80];    // font_count + 4 full blocks
 };
-
-// Each phase returns 1 when it has ended the run, 0 when the next phase follows.
-int16_t select_target(RunState *state);
-int16_t run_copy_phase(RunState *state);
-
-// Red message bar with two bells: first_line on row 23, "Installation was not completed!" on row 24.
-int16_t show_failure_ending(const char *first_line);
 
 #endif

@@ -1,4 +1,4 @@
-#include "installer/run_state.h"
+#include "installer/phases.h"
 #include "platform/platform.h"
 #include "ui/line_editor.h"
 #include "ui/message_prompt.h"

@@ -11,6 +11,10 @@
 
 // ---- Text screen: 80x25 cells, rows and columns counted from 1 ----
 
+const int16_t SCREEN_ROWS = 25;
+const int16_t SCREEN_COLUMNS = 80;
+const int16_t TEXT_MODE_COLOUR_80X25 = 3;  // the PC's colour text mode of that size
+
 int16_t set_text_mode(int16_t mode);             // only mode 3: clears to blanks on black, colours 7/0, position (1,1)
 int16_t set_text_colour(int16_t colour);         // 0-15, for text written afterwards
 int16_t set_background_colour(int16_t colour);   // 0-7, for text written and screens cleared afterwards

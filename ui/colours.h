@@ -11,7 +11,4 @@ const int16_t COLOUR_CYAN = 3;
 const int16_t COLOUR_RED = 4;
 const int16_t COLOUR_BRIGHT_WHITE = 15;
 
-const int16_t TEXT_MODE_COLOUR_80X25 = 3;
-const int16_t SCREEN_COLUMNS = 80;
-
 #endif

@@ -6,8 +6,6 @@
 namespace {
 
 const uint16_t VIDEO_SEGMENT = 0xB800;
-const int16_t ROWS = 25;
-const int16_t COLUMNS = 80;
 const uint16_t BLANK = ' ';
 
 struct ScreenState {
@@ -60,7 +58,7 @@ int16_t set_background_colour(int16_t colour)
 
 int16_t clear_screen()
 {
-    fill_far_words(VIDEO_SEGMENT, 0, cell_value(BLANK), ROWS * COLUMNS);
+    fill_far_words(VIDEO_SEGMENT, 0, cell_value(BLANK), SCREEN_ROWS * SCREEN_COLUMNS);
     return 0;
 }
 
@@ -74,10 +72,10 @@ int16_t set_text_position(int16_t row, int16_t column)
 
 int16_t write_text(const char *text)
 {
-    for (; *text != '\0' && screen.row <= ROWS; ++text) {
-        uint16_t offset = static_cast<uint16_t>(((screen.row - 1) * COLUMNS + screen.column - 1) * 2);
+    for (; *text != '\0' && screen.row <= SCREEN_ROWS; ++text) {
+        uint16_t offset = static_cast<uint16_t>(((screen.row - 1) * SCREEN_COLUMNS + screen.column - 1) * 2);
         fill_far_words(VIDEO_SEGMENT, offset, cell_value(static_cast<uint8_t>(*text)), 1);
-        if (++screen.column > COLUMNS) {
+        if (++screen.column > SCREEN_COLUMNS) {
             screen.column = 1;
             ++screen.row;
         }

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "installer/run_state.h"
+#include "installer/phases.h"
 #include "platform/host/disk/command_interpreter.h"
 #include "installer_fixture.h"
 #include "key_feed.h"

@@ -5,9 +5,8 @@
 
 #include <stdint.h>
 
-const int16_t SCREEN_MODEL_ROWS = 25;
-const int16_t SCREEN_MODEL_COLUMNS = 80;
-const uint8_t PC_TEXT_MODE_80X25 = 3;
+#include "platform/platform.h"
+
 const uint8_t DEFAULT_ATTRIBUTE = 0x07;
 
 struct ScreenCell {
@@ -16,7 +15,7 @@ struct ScreenCell {
 };
 
 struct ScreenModel {
-    ScreenCell cells[SCREEN_MODEL_ROWS][SCREEN_MODEL_COLUMNS];
+    ScreenCell cells[SCREEN_ROWS][SCREEN_COLUMNS];
     int16_t text_row;           // 1-25: where the next write starts and the cursor shows
     int16_t text_column;        // 1-80
     uint8_t text_colour;        // 0-15

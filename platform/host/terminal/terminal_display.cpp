@@ -57,9 +57,9 @@ bool same_cell(const ScreenCell &a, const ScreenCell &b)
 std::string display_restore_bytes()
 {
     int rows = 0, columns = 0;
-    int row = read_terminal_size(display.fd, &rows, &columns) && rows > SCREEN_MODEL_ROWS
-                  ? SCREEN_MODEL_ROWS + 1
-                  : SCREEN_MODEL_ROWS;
+    int row = read_terminal_size(display.fd, &rows, &columns) && rows > SCREEN_ROWS
+                  ? SCREEN_ROWS + 1
+                  : SCREEN_ROWS;
     std::string bytes = RESET_COLOURS;
     append_cursor_move(&bytes, row, 1);
     bytes += SHOW_CURSOR;
@@ -79,8 +79,8 @@ std::string render_screen_update(const ScreenModel &model, ShownScreen *shown, b
         shown->cursor_row = 1;
         shown->cursor_column = 1;
     }
-    for (int row = 1; row <= SCREEN_MODEL_ROWS; ++row) {
-        for (int column = 1; column <= SCREEN_MODEL_COLUMNS; ++column) {
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
             const ScreenCell &wanted = model.cells[row - 1][column - 1];
             ScreenCell &known = shown->cells[row - 1][column - 1];
             if (shown->painted && same_cell(wanted, known))
@@ -94,7 +94,7 @@ std::string render_screen_update(const ScreenModel &model, ShownScreen *shown, b
             shown->attribute = wanted.attribute;
             shown->cursor_row = row;
             // After the last column terminals differ (pending wrap), so the place is unknown.
-            shown->cursor_column = column < SCREEN_MODEL_COLUMNS ? column + 1 : 0;
+            shown->cursor_column = column < SCREEN_COLUMNS ? column + 1 : 0;
         }
     }
     shown->painted = true;
@@ -128,7 +128,7 @@ bool terminal_holds_screen(int fd)
     int rows = 0, columns = 0;
     if (!read_terminal_size(fd, &rows, &columns))
         return true;
-    return rows >= SCREEN_MODEL_ROWS && columns >= SCREEN_MODEL_COLUMNS;
+    return rows >= SCREEN_ROWS && columns >= SCREEN_COLUMNS;
 }
 
 void start_terminal_display(int fd, bool utf8, const std::string &keypad_on,

@@ -11,7 +11,7 @@
 // What the terminal shows as far as the display knows it.
 struct ShownScreen {
     bool painted = false;            // false: unknown, the next update paints everything
-    ScreenCell cells[SCREEN_MODEL_ROWS][SCREEN_MODEL_COLUMNS];
+    ScreenCell cells[SCREEN_ROWS][SCREEN_COLUMNS];
     int attribute = -1;              // the colours in force on the terminal, -1 unknown
     int cursor_row = 0;              // where the terminal's cursor is, 0 unknown
     int cursor_column = 0;

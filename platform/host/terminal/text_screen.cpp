@@ -26,9 +26,9 @@ void fill_screen(uint8_t attribute)
 void put_character(uint8_t character)
 {
     model.cells[model.text_row - 1][model.text_column - 1] = ScreenCell{character, current_attribute()};
-    if (model.text_column < SCREEN_MODEL_COLUMNS) {
+    if (model.text_column < SCREEN_COLUMNS) {
         ++model.text_column;
-    } else if (model.text_row < SCREEN_MODEL_ROWS) {
+    } else if (model.text_row < SCREEN_ROWS) {
         model.text_column = 1;
         ++model.text_row;
     }
@@ -48,7 +48,7 @@ const ScreenModel &screen_model()
 
 const ScreenCell &screen_cell(int16_t row, int16_t column)
 {
-    return model.cells[clamped(row, SCREEN_MODEL_ROWS) - 1][clamped(column, SCREEN_MODEL_COLUMNS) - 1];
+    return model.cells[clamped(row, SCREEN_ROWS) - 1][clamped(column, SCREEN_COLUMNS) - 1];
 }
 
 uint8_t current_attribute()
@@ -68,7 +68,7 @@ void reset_screen_model()
 
 int16_t set_text_mode(int16_t mode)
 {
-    if (mode != PC_TEXT_MODE_80X25)
+    if (mode != TEXT_MODE_COLOUR_80X25)
         return -1;
     reset_screen_model();
     return 0;
@@ -94,8 +94,8 @@ int16_t clear_screen()
 
 int16_t set_text_position(int16_t row, int16_t column)
 {
-    model.text_row = clamped(row, SCREEN_MODEL_ROWS);
-    model.text_column = clamped(column, SCREEN_MODEL_COLUMNS);
+    model.text_row = clamped(row, SCREEN_ROWS);
+    model.text_column = clamped(column, SCREEN_COLUMNS);
     past_last_cell = false;
     return 0;
 }
@@ -105,7 +105,7 @@ int16_t write_text(const char *text)
     for (; *text != '\0'; ++text) {
         if (past_last_cell)
             break;  // the PC would scroll here; the installer never writes that far
-        past_last_cell = model.text_row == SCREEN_MODEL_ROWS && model.text_column == SCREEN_MODEL_COLUMNS;
+        past_last_cell = model.text_row == SCREEN_ROWS && model.text_column == SCREEN_COLUMNS;
         put_character(static_cast<uint8_t>(*text));
     }
     return 0;

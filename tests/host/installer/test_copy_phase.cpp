@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "installer/font_list.h"
+#include "installer/phases.h"
 #include "platform/host/disk/command_interpreter.h"
 #include "installer_fixture.h"
 #include "screen_text.h"
