@@ -53,7 +53,16 @@ struct SearchRecord {
     uint32_t size;
     char name[13];                               // NAME.EXT in upper case, NUL-terminated
 } __attribute__((packed));
+static_assert(offsetof(SearchRecord, attribute) == 21, "SearchRecord must match the DOS find record");
+static_assert(offsetof(SearchRecord, time) == 22, "SearchRecord must match the DOS find record");
+static_assert(offsetof(SearchRecord, date) == 24, "SearchRecord must match the DOS find record");
+static_assert(offsetof(SearchRecord, size) == 26, "SearchRecord must match the DOS find record");
+static_assert(offsetof(SearchRecord, name) == 30, "SearchRecord must match the DOS find record");
 static_assert(sizeof(SearchRecord) == 43, "SearchRecord must match the DOS find record");
+
+// The MS-DOS error numbers of a search, which the host gives too.
+const int16_t SEARCH_PATH_NOT_FOUND = 3;   // no such drive or directory
+const int16_t SEARCH_NO_MORE_FILES = 18;   // no entry (more) matches
 
 // 0 when an entry matched (its name is in the record), the platform's error number otherwise.
 // Mask 0 finds ordinary files only: no directories, hidden or system files, no volume label.

@@ -15,8 +15,6 @@
 
 namespace {
 
-const int16_t PATH_NOT_FOUND = 3;
-const int16_t NO_MORE_FILES = 18;
 const int16_t ATTRIBUTE_READ_ONLY = 0x01;
 const int16_t ATTRIBUTE_DIRECTORY = 0x10;
 const int16_t ATTRIBUTE_ARCHIVE = 0x20;
@@ -159,9 +157,9 @@ int16_t start_directory_search(const char *pattern, int16_t attribute_mask, Sear
     std::string name_pattern = split == std::string::npos ? text : text.substr(split + 1);
     std::vector<FoundEntry> entries;
     if (!list_matches(dos_directory, name_pattern, attribute_mask, &entries))
-        return PATH_NOT_FOUND;
+        return SEARCH_PATH_NOT_FOUND;
     if (name_pattern.empty() || entries.empty())
-        return NO_MORE_FILES;
+        return SEARCH_NO_MORE_FILES;
     int slot = choose_slot();
     pending_searches[slot].serial = ++last_serial;
     pending_searches[slot].entries = entries;
@@ -176,11 +174,11 @@ int16_t continue_directory_search(SearchRecord *record)
     std::memcpy(&state, record->search_state, sizeof state);
     if (state.slot >= SEARCH_SLOTS || state.serial == 0 ||
         pending_searches[state.slot].serial != state.serial)
-        return NO_MORE_FILES;
+        return SEARCH_NO_MORE_FILES;
     PendingSearch &search = pending_searches[state.slot];
     if (state.next >= search.entries.size()) {
         search = PendingSearch();
-        return NO_MORE_FILES;
+        return SEARCH_NO_MORE_FILES;
     }
     const FoundEntry &entry = search.entries[state.next];
     ++state.next;

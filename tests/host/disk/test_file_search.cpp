@@ -11,9 +11,6 @@
 
 namespace {
 
-const int16_t PATH_NOT_FOUND = 3;
-const int16_t NO_MORE_FILES = 18;
-
 TEST(DosNamesTest, ValidNamesAreEightDotThree)
 {
     struct Case {
@@ -63,34 +60,27 @@ protected:
     }
     void TearDown() override { reset_drive_map(); }
 
-    // The names a whole search returns, or its first call's error number as "error N".
+    static std::string error_text(int16_t number) { return "error " + std::to_string(number); }
+
+    // The names a whole search returns, or its first call's error number as error_text.
     std::vector<std::string> search(const char *pattern, int16_t mask = 0)
     {
         SearchRecord record;
         std::vector<std::string> names;
         int16_t result = start_directory_search(pattern, mask, &record);
         if (result != 0)
-            return {"error " + std::to_string(result)};
+            return {error_text(result)};
         while (result == 0) {
             names.push_back(record.name);
             result = continue_directory_search(&record);
         }
-        EXPECT_EQ(result, NO_MORE_FILES);
+        EXPECT_EQ(result, SEARCH_NO_MORE_FILES);
         return names;
     }
 
     TempDir disk;
     TempDir outside;
 };
-
-TEST_F(DirectorySearchTest, RecordHasTheDosLayout)
-{
-    EXPECT_EQ(offsetof(SearchRecord, attribute), 21u);
-    EXPECT_EQ(offsetof(SearchRecord, time), 22u);
-    EXPECT_EQ(offsetof(SearchRecord, date), 24u);
-    EXPECT_EQ(offsetof(SearchRecord, size), 26u);
-    EXPECT_EQ(offsetof(SearchRecord, name), 30u);
-}
 
 TEST_F(DirectorySearchTest, ReturnsOnlyOrdinaryEightDotThreeFilesSortedInUpperCase)
 {
@@ -113,7 +103,7 @@ TEST_F(DirectorySearchTest, NamesDifferingOnlyInCaseCountOnce)
     ASSERT_EQ(start_directory_search("*.SFS", 0, &record), 0);
     EXPECT_STREQ(record.name, "A.SFS");
     EXPECT_EQ(record.size, 2u);  // the first host name in byte order, "A.SFS"
-    EXPECT_EQ(continue_directory_search(&record), NO_MORE_FILES);
+    EXPECT_EQ(continue_directory_search(&record), SEARCH_NO_MORE_FILES);
 }
 
 TEST_F(DirectorySearchTest, FillsSizeAttributeTimeAndDate)
@@ -150,17 +140,17 @@ TEST_F(DirectorySearchTest, FillsSizeAttributeTimeAndDate)
 TEST_F(DirectorySearchTest, ReportsDosErrorNumbers)
 {
     disk.write_file("ONE.SFS", "1");
-    EXPECT_EQ(search("*.DSS"), std::vector<std::string>{"error 18"});
-    EXPECT_EQ(search("C:\\MISSING\\*.SFS"), std::vector<std::string>{"error 3"});
-    EXPECT_EQ(search("Q:\\*.SFS"), std::vector<std::string>{"error 3"});
-    EXPECT_EQ(search("ONE.SFS\\*.*"), std::vector<std::string>{"error 3"});
-    EXPECT_EQ(search("C:\\"), std::vector<std::string>{"error 18"});
+    EXPECT_EQ(search("*.DSS"), std::vector<std::string>{error_text(SEARCH_NO_MORE_FILES)});
+    EXPECT_EQ(search("C:\\MISSING\\*.SFS"), std::vector<std::string>{error_text(SEARCH_PATH_NOT_FOUND)});
+    EXPECT_EQ(search("Q:\\*.SFS"), std::vector<std::string>{error_text(SEARCH_PATH_NOT_FOUND)});
+    EXPECT_EQ(search("ONE.SFS\\*.*"), std::vector<std::string>{error_text(SEARCH_PATH_NOT_FOUND)});
+    EXPECT_EQ(search("C:\\"), std::vector<std::string>{error_text(SEARCH_NO_MORE_FILES)});
     SearchRecord record;
     ASSERT_EQ(start_directory_search("*.SFS", 0, &record), 0);
-    EXPECT_EQ(continue_directory_search(&record), NO_MORE_FILES);
-    EXPECT_EQ(continue_directory_search(&record), NO_MORE_FILES);
+    EXPECT_EQ(continue_directory_search(&record), SEARCH_NO_MORE_FILES);
+    EXPECT_EQ(continue_directory_search(&record), SEARCH_NO_MORE_FILES);
     std::memset(record.search_state, 0, sizeof record.search_state);
-    EXPECT_EQ(continue_directory_search(&record), NO_MORE_FILES);
+    EXPECT_EQ(continue_directory_search(&record), SEARCH_NO_MORE_FILES);
 }
 
 TEST_F(DirectorySearchTest, SearchesTheDirectoryThePatternNames)
@@ -201,8 +191,8 @@ TEST_F(DirectorySearchTest, InterleavedSearchesKeepTheirOwnPlaces)
     EXPECT_STREQ(symbols.name, "Y.DSS");
     ASSERT_EQ(continue_directory_search(&fonts), 0);
     EXPECT_STREQ(fonts.name, "C.SFS");
-    EXPECT_EQ(continue_directory_search(&symbols), NO_MORE_FILES);
-    EXPECT_EQ(continue_directory_search(&fonts), NO_MORE_FILES);
+    EXPECT_EQ(continue_directory_search(&symbols), SEARCH_NO_MORE_FILES);
+    EXPECT_EQ(continue_directory_search(&fonts), SEARCH_NO_MORE_FILES);
 }
 
 TEST_F(DirectorySearchTest, AnAbandonedSearchIsForgottenNotConfused)
@@ -215,7 +205,7 @@ TEST_F(DirectorySearchTest, AnAbandonedSearchIsForgottenNotConfused)
         SearchRecord other;
         ASSERT_EQ(start_directory_search("*.SFS", 0, &other), 0);
     }
-    EXPECT_EQ(continue_directory_search(&abandoned), NO_MORE_FILES);
+    EXPECT_EQ(continue_directory_search(&abandoned), SEARCH_NO_MORE_FILES);
     EXPECT_EQ(search("*.SFS"), (std::vector<std::string>{"A.SFS", "B.SFS"}));
 }
 
