@@ -104,7 +104,8 @@ int16_t run_copy_phase(RunState *state)
 {
     state->drive_readback = set_current_drive(state->program_drive);
     change_directory(state->program_dir);
-    // The search leaves its second pattern behind; a later run in the same process starts afresh.
+    // The pattern is put back before every search: collect_font_names leaves "*.dss" in it, and
+    // a second run in the same process (the tests make many) would search for .dss files twice.
     copy_string(first_search_pattern, "*.sfs");
     state->font_count = collect_font_names(first_search_pattern);
     if (state->font_count == FONT_LIST_TOO_MANY)

@@ -21,8 +21,8 @@ void copy_program_path(char *target, int16_t size, const char *source)
 uint16_t drive_of_letter(char letter)
 {
     if (letter >= 'A' && letter <= 'Z')
-        return static_cast<uint16_t>(letter - 64);
-    return static_cast<uint16_t>(static_cast<uint8_t>(letter) - 96);
+        return static_cast<uint16_t>(letter - ('A' - 1));
+    return static_cast<uint16_t>(static_cast<uint8_t>(letter) - ('a' - 1));
 }
 
 // Takes the program's directory and drive from its path, where the path names them.

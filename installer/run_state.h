@@ -11,7 +11,8 @@ struct RunState {
     char dir_name[30];        // the directory-name field, at most 20 characters
     char target_path[34];     // the drive-letter field, then the target's full path, e.g. C:\KFONT
     int16_t target_drive;     // the typed letter's code less 64
-    uint16_t drive_readback;  // the current drive read back after setting target_drive
+    uint16_t drive_readback;  // the current drive read back after setting target_drive; each
+                              // set_current_drive's answer lands here too and is never read
     int16_t ask_again;        // 1 while a prompt loop repeats, 0 when done, else the key of a question
     int16_t edit_result;      // EDIT_ACCEPT or EDIT_CANCEL of the last edit
     int16_t font_count;       // names recorded in font_names

@@ -9,10 +9,10 @@ namespace {
 const char DRIVE_PROMPT[] = "Enter fix drive designator to install 7Q fonts: ";
 const char DIRECTORY_PROMPT[] = "Enter directory name to install 7Q fonts: ";
 const int16_t PROMPT_ROW = 10;
-const int16_t KEY_LOWER_Q = 113;
-const int16_t KEY_UPPER_Q = 81;
-const int16_t KEY_LOWER_I = 105;
-const int16_t KEY_UPPER_I = 73;
+const int16_t KEY_LOWER_Q = 'q';
+const int16_t KEY_UPPER_Q = 'Q';
+const int16_t KEY_LOWER_I = 'i';
+const int16_t KEY_UPPER_I = 'I';
 
 bool is_quit_key(int16_t key)
 {
@@ -31,7 +31,10 @@ int16_t quit_ending(RunState *state)
 // 1 when the typed drive exists and is now current; target_path then reads "X:\".
 int16_t accept_drive(RunState *state)
 {
-    state->target_drive = static_cast<int16_t>(static_cast<int8_t>(state->target_path[0]) - 64);
+    // A gives 1; an emptied field's NUL gives -64, which no drive has.
+    state->target_drive = static_cast<int16_t>(static_cast<int8_t>(state->target_path[0]) - ('A' - 1));
+    // Setting the drive answers with the count of drive letters and says nothing of a drive that
+    // does not exist, so that answer is overwritten at once by the drive read back.
     state->drive_readback = set_current_drive(static_cast<uint16_t>(state->target_drive));
     state->drive_readback = get_current_drive();
     if (state->drive_readback != state->target_drive)
@@ -43,7 +46,8 @@ int16_t accept_drive(RunState *state)
 // 0 once a drive is accepted, 1 when the run has ended.
 int16_t select_drive(RunState *state)
 {
-    // The loop does not test ask_again: a question answered with key value 0 must ask again too.
+    // ask_again holds the bad-drive question's key. The loop does not test it: a question
+    // answered with key value 0 must ask again too.
     for (;;) {
         copy_string(state->target_path, "C");
         set_text_position(PROMPT_ROW, 14);
@@ -94,6 +98,8 @@ int16_t select_directory(RunState *state)
             state->ask_again = 0;
             return make_target_directory(state);
         }
+        // ask_again holds the answer's key until it is settled: every key but the quit and the
+        // install keys, Enter and Esc among them, asks for the directory again.
         state->ask_again = message_prompt(PROMPT_DIR_EXISTS);
         if (is_quit_key(state->ask_again))
             return quit_ending(state);
