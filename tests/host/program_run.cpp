@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,6 +128,8 @@ pid_t start_headless_program(std::vector<std::string> words, int input_fd, int o
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit no_core = {0, 0};  // a test that sends SIGQUIT wants no core file
+    setrlimit(RLIMIT_CORE, &no_core);
     std::vector<char *> argv;
     for (auto &word : words)
         argv.push_back(word.data());

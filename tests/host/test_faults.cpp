@@ -1,7 +1,7 @@
 // Faults while installing: a full disk, a target that turns read-only, a source file that vanishes
-// after the search, Ctrl-C during the copies. Whatever happens, no font file stands half-written
-// at its final name, what the target held before stays unless wholly replaced, and the run does
-// not claim completion.
+// after the search, Ctrl-C or another ending signal during the copies. Whatever happens, no font
+// file stands half-written at its final name, what the target held before stays unless wholly
+// replaced, and the run does not claim completion.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,6 +16,7 @@
 
 #include "installer/phases.h"
 #include "platform/host/disk/command_interpreter.h"
+#include "platform/host/posix/ending_signals.h"
 #include "installer_fixture.h"
 #include "key_feed.h"
 #include "program_run.h"
@@ -79,7 +80,7 @@ public:
         }
         return true;
     }
-    void interrupt() { kill(pid_, SIGINT); }
+    void send_signal(int signal_number) { kill(pid_, signal_number); }
     // The exit status, or 128 + the signal that ended it.
     int wait()
     {
@@ -279,10 +280,13 @@ TEST_F(FaultBetweenCopies, TargetTurnedReadOnlyBetweenCopiesKeepsWhatWasCopied)
     expect_only_whole_files(target, "KFONT", disk_files);
 }
 
-// Ctrl-C while large fonts are copied: the copy under way finishes or vanishes, then the signal
-// ends the program.
-TEST(FaultTest, InterruptDuringTheCopiesLeavesOnlyWholeFiles)
+class SignalDuringTheCopies : public ::testing::TestWithParam<int> {};
+
+// Ctrl-C, or any other signal that ends a run, while large fonts are copied: the copy under way
+// finishes or vanishes, then the signal ends the program.
+TEST_P(SignalDuringTheCopies, LeavesOnlyWholeFiles)
 {
+    const int signal_number = GetParam();
     const int FONT_COUNT = 40;
     ScratchDirectory disk;
     write_disk_with_large_fonts(disk, std::vector<size_t>(FONT_COUNT, 4 << 20));
@@ -301,12 +305,17 @@ TEST(FaultTest, InterruptDuringTheCopiesLeavesOnlyWholeFiles)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(copying) << "the copies did not start";
-    program.interrupt();
+    program.send_signal(signal_number);
 
-    EXPECT_EQ(program.wait(), 128 + SIGINT);
+    EXPECT_EQ(program.wait(), 128 + signal_number);
     EXPECT_EQ(program.screen_text().find(COMPLETED), std::string::npos);
     EXPECT_EQ(target.read_file("KFONT/big39.sfs"), old.at("big39.sfs")) << "the run was not interrupted";
     expect_only_whole_files(target, "KFONT", new_or_old(disk, old));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalDuringTheCopies, ::testing::ValuesIn(ENDING_SIGNALS),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace
