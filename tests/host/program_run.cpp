@@ -169,8 +169,10 @@ ProgramRun run_fontsetup(const std::vector<std::string> &arguments, const std::s
     waitpid(child, &status, 0);
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.standard_error = error_text;
-    if (fs::exists(dump_path))
-        run.screen = parse_screen_dump(read_whole_file(dump_path));
+    if (fs::exists(dump_path)) {
+        run.screen_dump = read_whole_file(dump_path);
+        run.screen = parse_screen_dump(run.screen_dump);
+    }
     if (fs::exists(last_dir_path))
         run.last_dir = read_whole_file(last_dir_path);
     return run;

@@ -27,6 +27,7 @@ struct ProgramRun {
     int exit_status = -1;
     std::string standard_output;
     std::string standard_error;
+    std::string screen_dump;  // the --screen-dump file as written
     ScreenDump screen;
     std::string last_dir;
 };

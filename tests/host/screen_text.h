@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/host/terminal/screen_dump.h"
 #include "platform/host/terminal/screen_model.h"
 #include "platform/platform.h"
 
@@ -24,6 +25,9 @@ inline bool cells_have_attribute(int row, int first, int last, int attribute)
             return false;
     return true;
 }
+
+// The screen model in the --screen-dump format, to compare with a golden screen.
+inline std::string screen_model_dump() { return format_screen_dump(screen_model()); }
 
 // A fresh text screen with bright white on blue in force, as the installer paints between steps.
 inline void start_bright_white_on_blue()

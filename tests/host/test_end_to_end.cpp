@@ -7,10 +7,17 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "golden_screen.h"
 #include "program_run.h"
 
 namespace fs = std::filesystem;
@@ -23,10 +30,6 @@ const std::string DELETE_KEY = std::string("\0S", 2);
 const std::string LEFT_KEY = std::string("\0K", 2);
 const std::string DELETE_DEFAULT_DIRECTORY = DELETE_KEY + DELETE_KEY + DELETE_KEY + DELETE_KEY + DELETE_KEY;
 
-const char *const SAMPLE_FILES[] = {"courier.sfs", "tmsrmn10.sfs", "helv12b.sfs", "symbol.dss",
-                                    "lineprt.dss", "fnx.exe",      "presets.pjl", "manual.exe",
-                                    "manual.txt"};
-
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { copy_sample_disk(disk); }
@@ -36,78 +39,183 @@ protected:
         return run_fontsetup({"--source", disk.str(), "--drive", "C=" + target.str()}, keys);
     }
 
-    void expect_title_band(const ScreenDump &screen)
-    {
-        EXPECT_EQ(screen.text(1, 15, 50), "    Ux Quillmax 7Q downloadable fonts installation");
-        for (int row = 1; row <= 3; ++row)
-            EXPECT_TRUE(screen.row_has_attribute(row, 0x2F)) << "row " << row;
-    }
-
-    void expect_blank_rows(const ScreenDump &screen, int first, int last, int attribute)
-    {
-        for (int row = first; row <= last; ++row) {
-            EXPECT_EQ(screen.row_text(row), std::string(80, ' ')) << "row " << row;
-            EXPECT_TRUE(screen.row_has_attribute(row, attribute)) << "row " << row;
-        }
-    }
-
-    void expect_failure_bar(const ScreenDump &screen, const std::string &line)
-    {
-        const int column = (80 - static_cast<int>(line.size())) / 2;
-        EXPECT_EQ(screen.text(23, column, static_cast<int>(line.size())), line);
-        EXPECT_EQ(screen.text(24, 24, 31), "Installation was not completed!");
-        EXPECT_TRUE(screen.row_has_attribute(23, 0x4F));
-        EXPECT_TRUE(screen.row_has_attribute(24, 0x4F));
-    }
-
-    void expect_abort_screen(const ScreenDump &screen)
-    {
-        EXPECT_EQ(screen.text(1, 11, 57), "    Ux Quillmax 7Q fonts installation aborted by user ...");
-        EXPECT_TRUE(screen.row_has_attribute(1, 0x4F));
-        expect_blank_rows(screen, 2, 24, 0x1F);
-        EXPECT_TRUE(screen.row_has_attribute(25, 0x07));
-    }
-
-    void expect_installed_into(const fs::path &directory)
-    {
-        for (const char *name : SAMPLE_FILES) {
-            ASSERT_TRUE(fs::is_regular_file(directory / name)) << name;
-            EXPECT_EQ(read_whole_file(directory / name), read_whole_file(disk.path() / name)) << name;
-        }
-    }
-
-    void expect_completion_screen(const ScreenDump &screen)
-    {
-        EXPECT_EQ(screen.text(1, 15, 50), "Installation completed!  Run FNX to download fonts");
-        EXPECT_TRUE(screen.row_has_attribute(1, 0x30));
-        expect_blank_rows(screen, 2, 25, 0x17);
-    }
-
     std::string directory_of(const fs::path &path) { return fs::canonical(path).string() + "\n"; }
 
     ScratchDirectory disk;
     ScratchDirectory target;
 };
 
-TEST_F(EndToEnd, DefaultsInstallEveryFileIntoKfont)
+// The directory a run leaves current.
+enum class LeftIn { ProgramDirectory, TargetRoot, Kfont };
+
+struct Ending {
+    const char *name;
+    std::function<void(const ScratchDirectory &disk)> change_disk;  // before the run, or empty
+    std::vector<std::string> directories_on_c;                      // made on C: before the run
+    std::string keys;
+    std::string bells;
+    const char *golden;
+    GoldenValues golden_values;
+    LeftIn left_in;
+    // The directory of C: that the run makes or chooses, "" for the root; nullptr when it ends before.
+    const char *target_directory;
+    bool copies;  // every file of the disk lands in target_directory, unless a directory is in its way
+};
+
+void PrintTo(const Ending &ending, std::ostream *out) { *out << ending.name; }
+
+class EndToEndEndings : public EndToEnd, public ::testing::WithParamInterface<Ending> {
+protected:
+    // Everything below C:, directories ending in "/", sorted.
+    std::vector<std::string> tree_of_drive_c()
+    {
+        std::vector<std::string> tree;
+        for (const auto &entry : fs::recursive_directory_iterator(target.path()))
+            tree.push_back(fs::relative(entry.path(), target.path()).string() + (entry.is_directory() ? "/" : ""));
+        std::sort(tree.begin(), tree.end());
+        return tree;
+    }
+
+    // What C: holds after the run: the directories made before it, the target directory and the
+    // copies, each named as the disk names it in lower case.
+    std::vector<std::string> expected_tree_of_drive_c(const Ending &ending)
+    {
+        std::set<std::string> tree;
+        for (const std::string &directory : ending.directories_on_c) {
+            fs::path part;
+            for (const auto &name : fs::path(directory))
+                tree.insert((part /= name).string() + "/");
+        }
+        if (ending.target_directory != nullptr && *ending.target_directory != '\0')
+            tree.insert(std::string(ending.target_directory) + "/");
+        if (ending.copies)
+            for (const auto &[copy, source] : copies_of(ending))
+                tree.insert(copy);
+        return std::vector<std::string>(tree.begin(), tree.end());
+    }
+
+    // Where below C: each file of the disk is copied to, with that disk file. A directory made in
+    // the way of a copy takes it inside, as COPY does with a directory for its destination.
+    std::map<std::string, fs::path> copies_of(const Ending &ending)
+    {
+        std::map<std::string, fs::path> copies;
+        const fs::path into = ending.target_directory;
+        for (const auto &entry : fs::directory_iterator(disk.path())) {
+            std::string name = entry.path().filename().string();
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            const std::vector<std::string> &made = ending.directories_on_c;
+            const bool in_the_way = std::find(made.begin(), made.end(), (into / name).string()) != made.end();
+            copies[(in_the_way ? into / name / name : into / name).string()] = entry.path();
+        }
+        return copies;
+    }
+
+    fs::path left_in(LeftIn place)
+    {
+        switch (place) {
+        case LeftIn::TargetRoot:
+            return target.path();
+        case LeftIn::Kfont:
+            return target.path() / "KFONT";
+        case LeftIn::ProgramDirectory:
+            break;
+        }
+        return disk.path();
+    }
+};
+
+TEST_P(EndToEndEndings, LeaveTheirScreenDirectoryAndFiles)
 {
-    const ProgramRun result = run(ENTER + ENTER);
+    const Ending &ending = GetParam();
+    if (ending.change_disk)
+        ending.change_disk(disk);
+    for (const std::string &directory : ending.directories_on_c)
+        fs::create_directories(target.path() / directory);
+    const ProgramRun result = run(ending.keys);
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_output, "");
-    expect_installed_into(target.path() / "KFONT");
-    expect_completion_screen(result.screen);
-    EXPECT_EQ(result.last_dir, directory_of(target.path() / "KFONT"));
+    EXPECT_EQ(result.standard_output, ending.bells);
+    EXPECT_EQ(result.standard_error, "");
+    expect_golden_screen(result.screen_dump, ending.golden, ending.golden_values);
+    EXPECT_EQ(result.last_dir, directory_of(left_in(ending.left_in)));
+    EXPECT_EQ(tree_of_drive_c(), expected_tree_of_drive_c(ending));
+    if (ending.copies)
+        for (const auto &[copy, source] : copies_of(ending))
+            EXPECT_EQ(read_whole_file(target.path() / copy), read_whole_file(source)) << copy;
 }
 
-TEST_F(EndToEnd, EscapeAtTheDrivePromptAborts)
+void remove_from(const ScratchDirectory &disk, std::vector<std::string> names)
 {
-    const ProgramRun result = run(ESCAPE);
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_output, "\a");
-    expect_abort_screen(result.screen);
-    EXPECT_TRUE(fs::is_empty(target.path()));
-    EXPECT_EQ(result.last_dir, directory_of(disk.path()));
+    for (const std::string &name : names)
+        fs::remove(disk.path() / name);
 }
+
+void add_fonts(const ScratchDirectory &disk, int count, const std::string &extension)
+{
+    for (int index = 0; index < count; ++index)
+        disk.write_file("extra" + std::to_string(index) + extension, "font " + std::to_string(index));
+}
+
+GoldenValues missing(const std::string &file) { return {{"FILE", file}}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, EndToEndEndings,
+    ::testing::Values(
+        Ending{"DefaultsInstallEveryFileIntoKfont", {}, {}, ENTER + ENTER, "", "completion", {}, LeftIn::Kfont,
+               "KFONT", true},
+        Ending{"EscapeAtTheDrivePromptAborts", {}, {}, ESCAPE, "\a", "aborted", {}, LeftIn::ProgramDirectory,
+               nullptr, false},
+        Ending{"EndOfInputCountsAsEscape", {}, {}, "", "\a", "aborted", {}, LeftIn::ProgramDirectory, nullptr,
+               false},
+        Ending{"DriveThatDoesNotExistThenQuit", {}, {}, "b" + ENTER + "q", "\a\a", "aborted", {},
+               LeftIn::ProgramDirectory, nullptr, false},
+        // An emptied field, a digit, then the default again: two questions, then the install.
+        Ending{"RefusedDriveFieldsAskAgainUntilAGoodDrive", {}, {},
+               DELETE_KEY + ENTER + "x" + "7" + ENTER + LEFT_KEY + ENTER + ENTER, "\a\a", "completion", {},
+               LeftIn::Kfont, "KFONT", true},
+        Ending{"ExistingDirectoryThenInstall", {}, {"KFONT"}, ENTER + ENTER + "i", "\a", "completion", {},
+               LeftIn::Kfont, "KFONT", true},
+        Ending{"ExistingDirectoryThenQuitLeavesTheProgramDirectoryCurrent", {}, {"kfont"}, ENTER + ENTER + "Q",
+               "\a\a", "aborted", {}, LeftIn::ProgramDirectory, nullptr, false},
+        // Enter, Esc and an arrow at the question all return to the directory prompt.
+        Ending{"ExistingDirectoryOtherKeysAskForTheDirectoryAgain", {}, {"KFONT"},
+               ENTER + ENTER + ENTER + ENTER + ESCAPE + ENTER + LEFT_KEY + ESCAPE, "\a\a\a\a", "aborted", {},
+               LeftIn::ProgramDirectory, nullptr, false},
+        Ending{"EmptiedDirectoryFieldInstallsIntoTheRoot", {}, {}, ENTER + DELETE_DEFAULT_DIRECTORY + ENTER + "I",
+               "\a", "completion", {}, LeftIn::TargetRoot, "", true},
+        // The directory prompt and its field still show above the message bar.
+        Ending{"DirectoryThatCannotBeMadeEndsTheRun", {}, {}, ENTER + DELETE_DEFAULT_DIRECTORY + "fonts\\new" + ENTER,
+               "\a\a", "cannot_create_directory", {}, LeftIn::ProgramDirectory, nullptr, false},
+        // A directory in the way of one font: its copy does not arrive at its name, the others
+        // still do, and the bar is left full in its frame.
+        Ending{"CopyThatDoesNotArriveIsReportedNotCompleted", {}, {"KFONT/courier.sfs"}, ENTER + ENTER + "i",
+               "\a\a\a", "file_not_copied", {}, LeftIn::ProgramDirectory, "KFONT", true},
+        Ending{"MoreFontsThanTheBarHoldsCopiesNothing",
+               [](const ScratchDirectory &disk) { add_fonts(disk, 69, ".sfs"); }, {}, ENTER + ENTER, "\a\a",
+               "too_many_fonts", {}, LeftIn::ProgramDirectory, "KFONT", false},
+        Ending{"AsManyFontsAsTheBarHoldsAreAllCopied",
+               [](const ScratchDirectory &disk) { add_fonts(disk, 67, ".dss"); }, {}, ENTER + ENTER, "",
+               "completion", {}, LeftIn::Kfont, "KFONT", true},
+        Ending{"CompanionFilesAreFoundWhateverTheirCase",
+               [](const ScratchDirectory &disk) { fs::rename(disk.path() / "fnx.exe", disk.path() / "FNX.EXE"); },
+               {}, ENTER + ENTER, "", "completion", {}, LeftIn::Kfont, "KFONT", true},
+        Ending{"MissingFnxExe", [](const ScratchDirectory &disk) { remove_from(disk, {"fnx.exe"}); }, {},
+               ENTER + ENTER, "\a\a", "missing_companion", missing("FNX.EXE"), LeftIn::ProgramDirectory, nullptr,
+               false},
+        Ending{"MissingPresetsPjl", [](const ScratchDirectory &disk) { remove_from(disk, {"presets.pjl"}); }, {},
+               ENTER + ENTER, "\a\a", "missing_companion", missing("PRESETS.PJL"), LeftIn::ProgramDirectory,
+               nullptr, false},
+        Ending{"MissingManualExe", [](const ScratchDirectory &disk) { remove_from(disk, {"manual.exe"}); }, {},
+               ENTER + ENTER, "\a\a", "missing_companion", missing("MANUAL.EXE"), LeftIn::ProgramDirectory,
+               nullptr, false},
+        Ending{"MissingManualTxt", [](const ScratchDirectory &disk) { remove_from(disk, {"manual.txt"}); }, {},
+               ENTER + ENTER, "\a\a", "missing_companion", missing("MANUAL.TXT"), LeftIn::ProgramDirectory,
+               nullptr, false},
+        // Only the first missing file is named.
+        Ending{"ThreeMissingNameTheFirst",
+               [](const ScratchDirectory &disk) { remove_from(disk, {"presets.pjl", "manual.exe", "manual.txt"}); },
+               {}, ENTER + ENTER, "\a\a", "missing_companion", missing("PRESETS.PJL"), LeftIn::ProgramDirectory,
+               nullptr, false}),
+    [](const ::testing::TestParamInfo<Ending> &info) { return std::string(info.param.name); });
 
 TEST_F(EndToEnd, KilledRunLeavesNoEarlierRunsDirectoryBehind)
 {
@@ -132,179 +240,6 @@ TEST_F(EndToEnd, KilledRunLeavesNoEarlierRunsDirectoryBehind)
     EXPECT_EQ(read_whole_file(last_dir), "");
 }
 
-TEST_F(EndToEnd, EndOfInputCountsAsEscape)
-{
-    const ProgramRun result = run("");
-    EXPECT_EQ(result.exit_status, 1);
-    expect_abort_screen(result.screen);
-}
-
-TEST_F(EndToEnd, DriveThatDoesNotExistThenQuit)
-{
-    const ProgramRun result = run("b" + ENTER + "q");
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_output, "\a\a");
-    expect_abort_screen(result.screen);
-    EXPECT_EQ(result.last_dir, directory_of(disk.path()));
-}
-
-TEST_F(EndToEnd, RefusedDriveFieldsAskAgainUntilAGoodDrive)
-{
-    // An emptied field, a digit, then the default again: two questions, then the install.
-    const ProgramRun result = run(DELETE_KEY + ENTER + "x" + "7" + ENTER + LEFT_KEY + ENTER + ENTER);
-    EXPECT_EQ(result.standard_output, "\a\a");
-    expect_installed_into(target.path() / "KFONT");
-    expect_completion_screen(result.screen);
-}
-
-TEST_F(EndToEnd, ExistingDirectoryThenInstall)
-{
-    fs::create_directory(target.path() / "KFONT");
-    const ProgramRun result = run(ENTER + ENTER + "i");
-    EXPECT_EQ(result.standard_output, "\a");
-    expect_installed_into(target.path() / "KFONT");
-    expect_completion_screen(result.screen);
-}
-
-TEST_F(EndToEnd, ExistingDirectoryThenQuitLeavesTheProgramDirectoryCurrent)
-{
-    fs::create_directory(target.path() / "kfont");
-    const ProgramRun result = run(ENTER + ENTER + "Q");
-    EXPECT_EQ(result.standard_output, "\a\a");
-    expect_abort_screen(result.screen);
-    EXPECT_TRUE(fs::is_empty(target.path() / "kfont"));
-    EXPECT_EQ(result.last_dir, directory_of(disk.path()));
-}
-
-TEST_F(EndToEnd, ExistingDirectoryOtherKeysAskForTheDirectoryAgain)
-{
-    fs::create_directory(target.path() / "KFONT");
-    // Enter, Esc and an arrow at the question all return to the directory prompt.
-    const ProgramRun result = run(ENTER + ENTER + ENTER + ENTER + ESCAPE + ENTER + LEFT_KEY + ESCAPE);
-    EXPECT_EQ(result.standard_output, "\a\a\a\a");
-    expect_abort_screen(result.screen);
-}
-
-TEST_F(EndToEnd, EmptiedDirectoryFieldInstallsIntoTheRoot)
-{
-    const ProgramRun result = run(ENTER + DELETE_DEFAULT_DIRECTORY + ENTER + "I");
-    EXPECT_EQ(result.standard_output, "\a");
-    expect_installed_into(target.path());
-    expect_completion_screen(result.screen);
-    EXPECT_EQ(result.last_dir, directory_of(target.path()));
-}
-
-TEST_F(EndToEnd, DirectoryThatCannotBeMadeEndsTheRun)
-{
-    const ProgramRun result = run(ENTER + DELETE_DEFAULT_DIRECTORY + "fonts\\new" + ENTER);
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_output, "\a\a");
-    expect_title_band(result.screen);
-    expect_failure_bar(result.screen, "ERROR! Cannot create directory C:\\FONTS\\NEW!");
-    // The directory prompt and its field, in their colours, still show above the message bar.
-    EXPECT_EQ(result.screen.text(10, 10, 42), "Enter directory name to install 7Q fonts: ");
-    EXPECT_TRUE(result.screen.row_has_attribute(10, 0x1F, 1, 51));
-    EXPECT_EQ(result.screen.text(10, 52, 20), "FONTS\\NEW           ");
-    EXPECT_TRUE(result.screen.row_has_attribute(10, 0x3F, 52, 71));
-    EXPECT_TRUE(result.screen.row_has_attribute(10, 0x1F, 72, 80));
-    EXPECT_TRUE(fs::is_empty(target.path()));
-    EXPECT_EQ(result.last_dir, directory_of(disk.path()));
-}
-
-TEST_F(EndToEnd, ReadOnlyTargetDriveEndsTheRunBeforeAnyCopy)
-{
-    TmpfsMount read_only(target.str(), "ro,size=64k");
-    if (!read_only.mounted())
-        GTEST_SKIP() << "no read-only file system to test on: " << read_only.error();
-    const ProgramRun result = run(ENTER + ENTER);
-    EXPECT_EQ(result.standard_output, "\a\a");
-    expect_failure_bar(result.screen, "ERROR! Cannot create directory C:\\KFONT!");
-    EXPECT_EQ(result.last_dir, directory_of(disk.path()));
-}
-
-TEST_F(EndToEnd, CopyThatDoesNotArriveIsReportedNotCompleted)
-{
-    // A directory in the way of one font: its copy cannot land, the others still do.
-    fs::create_directories(target.path() / "KFONT" / "helv12b.sfs");
-    const ProgramRun result = run(ENTER + ENTER + "i");
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_output, "\a\a\a");
-    expect_failure_bar(result.screen, "ERROR! File HELV12B.SFS not copied!");
-    EXPECT_TRUE(fs::is_regular_file(target.path() / "KFONT" / "manual.txt"));
-    // The bar of nine cells, every one marked, in its frame.
-    EXPECT_EQ(result.screen.text(10, 34, 11), "│░░░░░░░░░│");
-    EXPECT_EQ(result.screen.text(9, 34, 11), "┌─────────┐");
-    EXPECT_EQ(result.screen.text(11, 34, 11), "└─────────┘");
-    EXPECT_EQ(result.last_dir, directory_of(disk.path()));
-}
-
-TEST_F(EndToEnd, FailedCopiesOverOldFilesOfTheSameSizeAreReported)
-{
-    TmpfsMount target_disk(target.str(), "size=1m");
-    if (!target_disk.mounted())
-        GTEST_SKIP() << "no file system to make read-only: " << target_disk.error();
-    // An earlier install left files of the same sizes but other contents; the disk is now read-only.
-    for (const char *name : SAMPLE_FILES)
-        target.write_file(std::string("KFONT/") + name, std::string(fs::file_size(disk.path() / name), 'x'));
-    ASSERT_TRUE(target_disk.make_read_only());
-    const ProgramRun result = run(ENTER + ENTER + "i");
-    EXPECT_EQ(result.exit_status, 1);
-    expect_failure_bar(result.screen, "ERROR! File COURIER.SFS not copied!");
-}
-
-TEST_F(EndToEnd, MoreFontsThanTheBarHoldsCopiesNothing)
-{
-    for (int index = 0; index < 69; ++index)
-        disk.write_file("extra" + std::to_string(index) + ".sfs", "font");
-    const ProgramRun result = run(ENTER + ENTER);
-    EXPECT_EQ(result.exit_status, 1);
-    expect_failure_bar(result.screen, "ERROR! More than 72 font files found!");
-    EXPECT_TRUE(fs::is_empty(target.path() / "KFONT"));
-}
-
-TEST_F(EndToEnd, AsManyFontsAsTheBarHoldsAreAllCopied)
-{
-    for (int index = 0; index < 67; ++index)
-        disk.write_file("extra" + std::to_string(index) + ".dss", "font " + std::to_string(index));
-    const ProgramRun result = run(ENTER + ENTER);
-    expect_completion_screen(result.screen);
-    int copied = 0;
-    for (const auto &entry : fs::directory_iterator(target.path() / "KFONT"))
-        copied += entry.is_regular_file();
-    EXPECT_EQ(copied, 72 + 4);
-}
-
-struct MissingCompanion {
-    std::vector<std::string> removed;
-    std::string line;
-};
-
-class MissingCompanionFile : public EndToEnd, public ::testing::WithParamInterface<MissingCompanion> {};
-
-TEST_P(MissingCompanionFile, NamesTheFirstMissingFileAndStops)
-{
-    for (const std::string &name : GetParam().removed)
-        fs::remove(disk.path() / name);
-    const ProgramRun result = run(ENTER + ENTER);
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_output, "\a\a");
-    expect_title_band(result.screen);
-    expect_blank_rows(result.screen, 4, 22, 0x1F);
-    expect_failure_bar(result.screen, GetParam().line);
-    EXPECT_TRUE(result.screen.row_has_attribute(25, 0x07));
-    EXPECT_TRUE(fs::is_empty(target.path()));
-    EXPECT_EQ(result.last_dir, directory_of(disk.path()));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    EachFile, MissingCompanionFile,
-    ::testing::Values(MissingCompanion{{"fnx.exe"}, "ERROR! File FNX.EXE not found!"},
-                      MissingCompanion{{"presets.pjl"}, "ERROR! File PRESETS.PJL not found!"},
-                      MissingCompanion{{"manual.exe"}, "ERROR! File MANUAL.EXE not found!"},
-                      MissingCompanion{{"manual.txt"}, "ERROR! File MANUAL.TXT not found!"},
-                      MissingCompanion{{"presets.pjl", "manual.exe", "manual.txt"},
-                                       "ERROR! File PRESETS.PJL not found!"}));
-
 // More keys than a pipe holds, so the key feeder meets the pipe closed by the run's end,
 // whatever the timing: that ends the feeding, not the test process.
 TEST_F(EndToEnd, MissingCompanionFileLeavesTheKeysUnread)
@@ -315,12 +250,33 @@ TEST_F(EndToEnd, MissingCompanionFileLeavesTheKeysUnread)
     EXPECT_EQ(result.standard_output, "\a\a");
 }
 
-TEST_F(EndToEnd, CompanionFilesAreFoundWhateverTheirCase)
+TEST_F(EndToEnd, ReadOnlyTargetDriveEndsTheRunBeforeAnyCopy)
 {
-    fs::rename(disk.path() / "fnx.exe", disk.path() / "FNX.EXE");
-    const ProgramRun result = run(ENTER + ENTER);
-    expect_completion_screen(result.screen);
-    EXPECT_TRUE(fs::is_regular_file(target.path() / "KFONT" / "fnx.exe"));
+    TmpfsMount target_disk(target.str(), "size=64k");
+    if (!target_disk.mounted())
+        GTEST_SKIP() << "no file system to make read-only: " << target_disk.error();
+    // FONTS is there, so only the read-only drive keeps FONTS\NEW from being made.
+    fs::create_directory(target.path() / "FONTS");
+    ASSERT_TRUE(target_disk.make_read_only());
+    const ProgramRun result = run(ENTER + DELETE_DEFAULT_DIRECTORY + "fonts\\new" + ENTER);
+    EXPECT_EQ(result.standard_output, "\a\a");
+    expect_golden_screen(result.screen_dump, "cannot_create_directory");
+    EXPECT_EQ(result.last_dir, directory_of(disk.path()));
+    EXPECT_TRUE(fs::is_empty(target.path() / "FONTS"));
+}
+
+TEST_F(EndToEnd, FailedCopiesOverOldFilesOfTheSameSizeAreReported)
+{
+    TmpfsMount target_disk(target.str(), "size=1m");
+    if (!target_disk.mounted())
+        GTEST_SKIP() << "no file system to make read-only: " << target_disk.error();
+    // An earlier install left files of the same sizes but other contents; the disk is now read-only.
+    for (const auto &entry : fs::directory_iterator(disk.path()))
+        target.write_file("KFONT/" + entry.path().filename().string(), std::string(entry.file_size(), 'x'));
+    ASSERT_TRUE(target_disk.make_read_only());
+    const ProgramRun result = run(ENTER + ENTER + "i");
+    EXPECT_EQ(result.exit_status, 1);
+    expect_golden_screen(result.screen_dump, "file_not_copied");
 }
 
 }  // namespace

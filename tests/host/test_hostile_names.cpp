@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_screen.h"
 #include "program_run.h"
 
 namespace fs = std::filesystem;
@@ -103,7 +104,7 @@ TEST_F(HostileNames, OnlyValidNamesAreCopiedEachUnderItsOwnName)
     ProgramRun run = install();
 
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.screen.row_text(1).find("Installation completed!"), std::string::npos) << run.screen.row_text(23);
+    expect_golden_screen(run.screen_dump, "completion");
     EXPECT_EQ(target.list(), std::vector<std::string>{"KFONT"});
     EXPECT_EQ(tree_of(target.path() / "KFONT"), expected);
     EXPECT_EQ(tree_of(disk.path()), disk_before);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_screen.h"
 #include "installer/font_list.h"
 #include "installer/phases.h"
 #include "platform/host/disk/command_interpreter.h"
@@ -112,10 +113,7 @@ TEST_F(CopyPhase, CompletionLeavesTheTargetCurrent)
     fs::create_directory(target.path() / "KFONT");
     RunState state = state_for_target("C:\\KFONT");
     run_copy_phase(&state);
-    EXPECT_EQ(screen_bytes(1, 15, 50), "Installation completed!  Run FNX to download fonts");
-    EXPECT_TRUE(cells_have_attribute(1, 1, 80, 0x30));
-    for (int row = 2; row <= 25; ++row)
-        EXPECT_TRUE(cells_have_attribute(row, 1, 80, 0x17)) << row;
+    expect_golden_screen(screen_model_dump(), "completion");
     EXPECT_EQ(get_current_drive(), 3);
     EXPECT_EQ(current_directory(), "C:\\KFONT");
     EXPECT_EQ(screen_model().text_colour, 0);
@@ -130,7 +128,7 @@ TEST_F(CopyPhase, RootTargetTakesTheDoubledBackslash)
     write_disk(1);
     RunState state = state_for_target("C:\\");
     run_copy_phase(&state);
-    EXPECT_EQ(screen_bytes(1, 15, 23), "Installation completed!");
+    expect_golden_screen(screen_model_dump(), "completion");
     EXPECT_EQ(read_whole_file(target.path() / "font0.sfs"), "font 0");
     EXPECT_EQ(current_directory(), "C:\\");
 }
@@ -174,7 +172,7 @@ TEST_F(CopyPhase, WithoutFontsOnlyTheCompanionsAreCopied)
     RunState state = state_for_target("C:\\KFONT");
     run_copy_phase(&state);
     EXPECT_EQ(issued_lines.size(), 4u);
-    EXPECT_EQ(screen_bytes(1, 15, 23), "Installation completed!");
+    expect_golden_screen(screen_model_dump(), "completion");
 }
 
 TEST_F(CopyPhase, TooManyFontsCopiesNothing)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "installer/run_installer.h"
+#include "golden_screen.h"
 #include "installer_fixture.h"
 #include "key_feed.h"
 #include "screen_text.h"
@@ -47,11 +48,6 @@ protected:
         const std::string directory = current_directory();
         set_current_drive(current);
         return directory;
-    }
-
-    bool abort_screen_shown()
-    {
-        return screen_bytes(1, 11, 57) == "    Ux Quillmax 7Q fonts installation aborted by user ...";
     }
 };
 
@@ -136,7 +132,7 @@ TEST_F(WholeRun, TypedLowerCaseDriveLetterSelectsThatDrive)
 TEST_F(WholeRun, BadDriveQuestionLeavesTheProgramDriveCurrentAndResetsTheField)
 {
     run("A:\\SETUP.EXE", "B" + ENTER + "x" + ESC);
-    EXPECT_TRUE(abort_screen_shown());
+    expect_golden_screen(screen_model_dump(), "aborted");
     EXPECT_EQ(get_current_drive(), 1);
 }
 
@@ -144,9 +140,10 @@ TEST_F(WholeRun, FieldCharactersThatAreNoDriveAskAgain)
 {
     for (const std::string typed : {"1", "-", "\\", "_", ""}) {
         const std::string keys = (typed.empty() ? DELETE : typed) + ENTER + "q";
+        SCOPED_TRACE(typed);
         run("A:\\SETUP.EXE", keys);
-        EXPECT_TRUE(abort_screen_shown()) << typed;
-        EXPECT_EQ(get_current_drive(), 1) << typed;
+        expect_golden_screen(screen_model_dump(), "aborted");
+        EXPECT_EQ(get_current_drive(), 1);
     }
 }
 
@@ -170,7 +167,7 @@ TEST_P(ProgramPath, NamesTheDriveAndDirectoryTheRunWorksFrom)
     // Drive A: starts inside \DISK1, so a root path must really make its root current.
     change_directory("A:\\DISK1");
     EXPECT_EQ(run(c.argument, ESC), 1);
-    EXPECT_TRUE(abort_screen_shown());
+    expect_golden_screen(screen_model_dump(), "aborted");
     EXPECT_EQ(get_current_drive(), c.drive_after);
     EXPECT_EQ(current_directory(), c.directory_after);
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "golden_screen.h"
 #include "key_feed.h"
 #include "platform/platform.h"
 #include "screen_text.h"
@@ -62,17 +63,7 @@ TEST_F(MessagePrompt, AbortPaintsTheLastScreenWithoutReadingAKey)
 {
     KeyFeed feed("x");
     EXPECT_EQ(message_prompt(PROMPT_ABORTED), 1);
-    EXPECT_EQ(screen_bytes(1, 1, 80), std::string(10, ' ') +
-                                          "    Ux Quillmax 7Q fonts installation aborted by user ..." +
-                                          std::string(13, ' '));
-    EXPECT_TRUE(cells_have_attribute(1, 1, 80, 0x4F));
-    for (int row = 2; row <= 24; ++row) {
-        EXPECT_EQ(screen_bytes(row, 1, 80), std::string(80, ' ')) << row;
-        EXPECT_TRUE(cells_have_attribute(row, 1, 80, 0x1F)) << row;
-    }
-    EXPECT_TRUE(cells_have_attribute(25, 1, 80, 0x07));
-    EXPECT_EQ(screen_model().text_row, 2);
-    EXPECT_EQ(screen_model().text_column, 1);
+    expect_golden_screen(screen_model_dump(), "aborted");
     EXPECT_EQ(screen_model().background_colour, 1);
     EXPECT_EQ(read_key(), 'x') << "the key is still waiting";
 }
