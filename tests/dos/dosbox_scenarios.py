@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs one scenario twice: SETUP.COM inside DOSBox and the host build, with the same keys and
-files, and compares the final screens cell for cell and attribute for attribute, the exit
-status, the directory left current and, where the scenario copies, the installed files.
+files, compares both final screens with the scenario's golden screen (tests/golden/) cell for
+cell, attribute for attribute and the cursor, and compares the two runs' exit status, the
+directory left current and, where the scenario copies, the installed files.
 
 DOS side: KEYS.COM stuffs the keys into the BIOS buffer, SETUP.COM runs from drive A:, then
 SAVESCR.COM writes the text memory to a file. Exit status 77 means DOSBox is not installed."""
@@ -15,9 +16,10 @@ from pathlib import Path
 
 from dosbox_run import SKIPPED, has_text, list_if_asked, run_dosbox, skip_without_dosbox, verdict
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "golden"))
+from golden_screen import COLUMNS, ROWS, Screen, golden_screen  # noqa: E402
+
 HOST_TIMEOUT_SECONDS = 30
-ROWS = 25
-COLUMNS = 80
 SCREEN_BYTES = ROWS * COLUMNS * 2
 
 # A key as the host reads it from a pipe and as KEYS.COM spells it on a DOS command line.
@@ -33,20 +35,21 @@ NAMED_KEYS = {
 
 COMPANION_FILES = ["fnx.exe", "presets.pjl", "manual.exe", "manual.txt"]
 
-# name: keys, companion files taken off the disk, directories made on C: first, and the
-# directory of C: that must end up holding every file of the disk, identical (None: no install).
+# name: keys, companion files taken off the disk, directories made on C: first, the directory of
+# C: that must end up holding every file of the disk, identical (None: no install), and the
+# golden screen of the ending with its placeholders' values.
 SCENARIOS = {
-    "missing_companion": ([], ["presets.pjl"], [], None),
-    "last_companion_missing": ([], ["manual.txt"], [], None),
-    "escape_at_drive": (["ESC"], [], [], None),
-    "unmounted_floppy_then_quit": (["B", "ENTER", "q"], [], [], None),
-    "no_such_drive_retry_then_quit": (["M", "ENTER", "X", "M", "ENTER", "Q"], [], [], None),
-    "defaults_accepted": (["ENTER", "ENTER"], [], [], "KFONT"),
-    "existing_directory_install": (["ENTER", "ENTER", "I"], [], ["KFONT"], "KFONT"),
-    "existing_directory_quit": (["ENTER", "ENTER", "Q"], [], ["KFONT"], None),
-    "escape_at_directory": (["ENTER", "ESC"], [], [], None),
+    "missing_companion": ([], ["presets.pjl"], [], None, ("missing_companion", {"FILE": "PRESETS.PJL"})),
+    "last_companion_missing": ([], ["manual.txt"], [], None, ("missing_companion", {"FILE": "MANUAL.TXT"})),
+    "escape_at_drive": (["ESC"], [], [], None, ("aborted", {})),
+    "unmounted_floppy_then_quit": (["B", "ENTER", "q"], [], [], None, ("aborted", {})),
+    "no_such_drive_retry_then_quit": (["M", "ENTER", "X", "M", "ENTER", "Q"], [], [], None, ("aborted", {})),
+    "defaults_accepted": (["ENTER", "ENTER"], [], [], "KFONT", ("completion", {})),
+    "existing_directory_install": (["ENTER", "ENTER", "I"], [], ["KFONT"], "KFONT", ("completion", {})),
+    "existing_directory_quit": (["ENTER", "ENTER", "Q"], [], ["KFONT"], None, ("aborted", {})),
+    "escape_at_directory": (["ENTER", "ESC"], [], [], None, ("aborted", {})),
     "edited_directory_name": (["ENTER", "DELETE", "DELETE", "DELETE", "DELETE", "DELETE",
-                               "N", "E", "W", "ENTER"], [], [], "NEW"),
+                               "N", "E", "W", "ENTER"], [], [], "NEW", ("completion", {})),
 }
 
 # CP437 glyphs of the control codes 00h-1Fh, as a text screen shows them; the rest is Python's.
@@ -75,49 +78,39 @@ def dos_keys(keys):
     return "".join(spelled)
 
 
-class Screen:
-    """rows: 25 texts of 80 characters; attributes: 25 lists of 80 numbers; cursor: (row, column)."""
-
-    def __init__(self, rows, attributes, cursor):
-        self.rows, self.attributes, self.cursor = rows, attributes, cursor
-
-    @classmethod
-    def from_video_memory(cls, data):
-        if len(data) < SCREEN_BYTES + 2:
-            raise ValueError(f"the saved screen has {len(data)} bytes")
-        rows, attributes = [], []
-        for row in range(ROWS):
-            cells = data[row * COLUMNS * 2:(row + 1) * COLUMNS * 2]
-            rows.append("".join(decode_cell(b) for b in cells[0::2]))
-            attributes.append(list(cells[1::2]))
-        return cls(rows, attributes, (data[SCREEN_BYTES] + 1, data[SCREEN_BYTES + 1] + 1))
-
-    @classmethod
-    def from_host_dump(cls, text):
-        lines = text.split("\n")
-        rows = lines[0:ROWS]
-        attributes = [[int(line[i:i + 2], 16) for i in range(0, COLUMNS * 2, 2)]
-                      for line in lines[ROWS:2 * ROWS]]
-        words = lines[2 * ROWS].split()
-        return cls(rows, attributes, (int(words[1]), int(words[2])))
-
-    def show(self):
-        return "\n".join(f"{row + 1:2} |{self.rows[row]}| " +
-                         "".join(f"{a:02X}" for a in self.attributes[row][:8]) + "..."
-                         for row in range(ROWS)) + f"\n   cursor {self.cursor}"
+def screen_from_video_memory(data):
+    """The text screen as SAVESCR.COM saves it: 25 rows of character and attribute bytes, then
+    the cursor's row and column counted from 0."""
+    if len(data) < SCREEN_BYTES + 2:
+        raise ValueError(f"the saved screen has {len(data)} bytes")
+    rows, attributes = [], []
+    for row in range(ROWS):
+        cells = data[row * COLUMNS * 2:(row + 1) * COLUMNS * 2]
+        rows.append("".join(decode_cell(b) for b in cells[0::2]))
+        attributes.append(list(cells[1::2]))
+    return Screen(rows, attributes, (data[SCREEN_BYTES] + 1, data[SCREEN_BYTES + 1] + 1))
 
 
-def screen_differences(dos, host):
+def screen_differences(shown, golden, side):
     differences = []
     for row in range(ROWS):
         for column in range(COLUMNS):
-            dos_cell = (dos.rows[row][column], dos.attributes[row][column])
-            host_cell = (host.rows[row][column], host.attributes[row][column])
-            if dos_cell != host_cell:
-                differences.append(f"row {row + 1} column {column + 1}: DOS {dos_cell!r} host {host_cell!r}")
-    if dos.cursor != host.cursor:
-        differences.append(f"cursor: DOS {dos.cursor} host {host.cursor}")
+            shown_cell = (shown.rows[row][column], shown.attributes[row][column])
+            golden_cell = (golden.rows[row][column], golden.attributes[row][column])
+            if shown_cell != golden_cell:
+                differences.append(f"row {row + 1} column {column + 1}: {side} {shown_cell!r} golden {golden_cell!r}")
+    if shown.cursor != golden.cursor:
+        differences.append(f"cursor: {side} {shown.cursor} golden {golden.cursor}")
     return differences
+
+
+def golden_problems(shown, golden, side):
+    differences = screen_differences(shown, golden, side)
+    if not differences:
+        return []
+    return ([f"{side}: {len(differences)} screen differences from the golden screen, the first ones:"] +
+            ["  " + line for line in differences[:20]] +
+            [f"{side} screen:", shown.show(), "golden screen:", golden.show()])
 
 
 def prepare_files(work, disk, removed_files, existing_directories, name):
@@ -156,7 +149,7 @@ def run_dos(work, name, setup, tools_dir, source, target, keys):
         raise RuntimeError("DOSBox ended without saving the screen")
     status = "2 or more" if has_text(tools / "STATUS2.TXT") else "1" if has_text(tools / "STATUS1.TXT") else "0"
     current = (tools / "CWD.TXT").read_text().strip()
-    return Screen.from_video_memory((tools / "SCREEN.BIN").read_bytes()), status, current
+    return screen_from_video_memory((tools / "SCREEN.BIN").read_bytes()), status, current
 
 
 def dos_name_of_host_directory(path, drives):
@@ -182,7 +175,7 @@ def run_host(work, name, host, source, target, keys):
     if not dump.exists():
         raise RuntimeError(f"the host build wrote no screen: {completed.stderr.decode(errors='replace')}")
     current = dos_name_of_host_directory(last_dir.read_text().strip(), {"A": source, "C": target})
-    return Screen.from_host_dump(dump.read_text(encoding="utf-8")), str(completed.returncode), current
+    return Screen.from_dump(dump.read_text(encoding="utf-8")), str(completed.returncode), current
 
 
 def files_by_upper_name(directory):
@@ -208,7 +201,8 @@ def installation_problems(disk_files, installed, side):
 
 
 def run_scenario(arguments, name):
-    keys, removed, existing, installed_into = SCENARIOS[name]
+    keys, removed, existing, installed_into, (golden_name, golden_values) = SCENARIOS[name]
+    golden = golden_screen(golden_name, **golden_values)
     problems = []
     with tempfile.TemporaryDirectory(prefix=f"dosbox-{name}-") as temporary:
         work = Path(temporary)
@@ -218,11 +212,8 @@ def run_scenario(arguments, name):
                                                       dos_source, dos_target, keys)
         host_screen, host_status, host_current = run_host(work, "host-files", arguments.host,
                                                           host_source, host_target, keys)
-        differences = screen_differences(dos_screen, host_screen)
-        if differences:
-            problems.append(f"{len(differences)} screen differences, the first ones:")
-            problems += ["  " + line for line in differences[:20]]
-            problems += ["DOS screen:", dos_screen.show(), "host screen:", host_screen.show()]
+        problems += golden_problems(dos_screen, golden, "DOS")
+        problems += golden_problems(host_screen, golden, "host")
         if dos_status != "1" or host_status != "1":
             problems.append(f"exit status: DOS {dos_status}, host {host_status}; 1 expected")
         if dos_current != host_current:

@@ -2,24 +2,34 @@
 shared by the terminal tests."""
 
 import os
+import sys
+from pathlib import Path
 
 from tmux_session import PaneRun, attribute_row, check
 
-TITLE_LINE = "    Ux Quillmax 7Q downloadable fonts installation"
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "golden"))
+from golden_screen import golden_screen  # noqa: E402
+
+# The title band as every screen before the copies shows it, and the texts that tell the
+# endings apart, all taken from the golden screens.
+TITLE_ROWS = golden_screen("missing_companion").rows[:3]
+TITLE_LINE = TITLE_ROWS[0].strip()
+ABORT_LINE = golden_screen("aborted").rows[0].strip()
+COMPLETION_LINE = golden_screen("completion").rows[0].strip()
+# The ASCII look-alikes of the frame, block and shade glyphs under a locale that is not UTF-8.
+ASCII_GLYPHS = str.maketrans("┌┐└┘─│█░", "++++-|#.")
 DRIVE_PROMPT = "Enter fix drive designator to install 7Q fonts: "
 DIRECTORY_PROMPT = "Enter directory name to install 7Q fonts: "
 BAD_DRIVE_LINE = "Illegal fix drive name ! Press Q to quit, Press other key to try again"
 EXISTS_LINES = ("Directory already exists !!!           Press Q to quit,",
                 " Press I to continue installation,  Press any other key to re-select directory.")
-ABORT_LINE = "    Ux Quillmax 7Q fonts installation aborted by user ..."
-COMPLETION_LINE = "Installation completed!  Run FNX to download fonts"
 DIRECTORY_FIELD_COLUMN = 52
 DIRECTORY_FIELD_WIDTH = 20
 DRIVE_FIELD_COLUMN = 62
 SAMPLE_FONTS = ["courier.sfs", "helv12b.sfs", "tmsrmn10.sfs", "lineprt.dss", "symbol.dss"]
 COMPANIONS = ["fnx.exe", "presets.pjl", "manual.exe", "manual.txt"]
 
-WHITE_ON_GREEN, WHITE_ON_BLUE, WHITE_ON_CYAN, WHITE_ON_RED, BLACK_ON_CYAN = "2F", "1F", "3F", "4F", "30"
+WHITE_ON_GREEN, WHITE_ON_BLUE, WHITE_ON_CYAN, WHITE_ON_RED = "2F", "1F", "3F", "4F"
 
 
 def start_installer(settings, drive_c=None, **pane):
@@ -73,10 +83,34 @@ def expect_blank_rows(cells, first, last, attribute):
 
 
 def expect_title_band(run, cells):
-    expect_row(run, 1, TITLE_LINE, 15, WHITE_ON_GREEN, cells)
-    for row in (2, 3):
+    for row in (1, 2, 3):
+        shown = "".join(cell.character for cell in cells[row - 1])
+        check(shown == TITLE_ROWS[row - 1], "title row %d is not as wanted" % row,
+              "wanted |%s|" % TITLE_ROWS[row - 1], "shown  |%s|" % shown)
         check(set(attribute_row(cells, row)) == {WHITE_ON_GREEN}, "title row %d not bright white on green" % row)
-        check(cells[row - 1][20].character != " ", "title row %d carries no notice" % row)
+
+
+def expect_golden_screen(run, name, last_row=25, ascii_glyphs=False, **values):
+    """The pane shows the golden screen name (tests/golden/) on rows 1 to last_row, every
+    character and colour; the cursor has gone on to the shell. An untouched cell of the PC's
+    07 may show in the terminal's own default colours. ascii_glyphs: as under LANG=C."""
+    golden = golden_screen(name, **values)
+    cells = run.cells()
+    problems = []
+    for row in range(1, last_row + 1):
+        wanted = golden.rows[row - 1].translate(ASCII_GLYPHS) if ascii_glyphs else golden.rows[row - 1]
+        shown = "".join(cell.character for cell in cells[row - 1])
+        if shown != wanted:
+            problems += ["row %d:" % row, "  golden |%s|" % wanted, "  shown  |%s|" % shown]
+        colours = zip(golden.attribute_codes(row), attribute_row(cells, row))
+        differing = [column for column, (wanted_code, shown_code) in enumerate(colours, 1)
+                     if shown_code != wanted_code and (wanted_code, shown_code) != ("07", "--")]
+        if differing:
+            column = differing[0]
+            problems.append("row %d: colours differ in %d cells, first column %d: golden %s, shown %s"
+                            % (row, len(differing), column, golden.attribute_codes(row)[column - 1],
+                               attribute_row(cells, row)[column - 1]))
+    check(not problems, "the pane is not the golden screen %s" % name, *problems, run.screen_text())
 
 
 def make_existing_target(drive_c, name="KFONT"):

@@ -7,28 +7,24 @@ import shutil
 import tempfile
 
 from installer_screens import (
-    ABORT_LINE, BAD_DRIVE_LINE, BLACK_ON_CYAN, COMPANIONS, COMPLETION_LINE, DIRECTORY_FIELD_COLUMN,
-    DIRECTORY_FIELD_WIDTH, DIRECTORY_PROMPT, DRIVE_FIELD_COLUMN, DRIVE_PROMPT, EXISTS_LINES,
-    SAMPLE_FONTS, WHITE_ON_BLUE, WHITE_ON_CYAN, WHITE_ON_RED, expect_blank_rows, expect_row,
+    BAD_DRIVE_LINE, COMPANIONS, COMPLETION_LINE, DIRECTORY_FIELD_COLUMN, DIRECTORY_FIELD_WIDTH,
+    DIRECTORY_PROMPT, DRIVE_FIELD_COLUMN, DRIVE_PROMPT, EXISTS_LINES, SAMPLE_FONTS, WHITE_ON_BLUE,
+    WHITE_ON_CYAN, WHITE_ON_RED, expect_blank_rows, expect_golden_screen, expect_row,
     expect_title_band, field_text, installed_files, make_existing_target, reach_directory_prompt,
     reach_exists_question, same_contents, start_installer, wait_for_directory_prompt,
     wait_for_drive_prompt)
 from tmux_session import PaneRun, attribute_row, check, main_of
 
-# Field edits at the directory prompt ("KFONT", cursor on its first cell, insert mode on):
-# (keys pressed, text the field then shows, cursor's cell in the field). Each is pressed in one
-# send-keys call, as fast as tmux can write them.
-DIRECTORY_EDITS = [
-    (["x"], "XKFONT", 1),                                     # lower case stored upper, inserted
-    (["IC", "x", "y"], "XYONT", 2),                           # Ins: overwrite
-    (["Right", "Right", "DC"], "KFNT", 2),                    # Del takes the character under the cursor
-    (["Right"] * 5 + ["BSpace", "BSpace"], "KFO", 3),         # Backspace the one before it
-    (["Right", "Left", "Left", "BSpace"], "KFONT", 0),        # nothing left of the first cell
-    (["DC"] * 6, "", 0),                                      # emptied; Del past the end does nothing
-    (["-", "\\", "_", "1", ".", "Space", "*", ":", "/"], "-\\_1KFONT", 4),  # only - \ _ and digits
-    (["a"] * 15 + ["p", "q"], "A" * 15 + "PQONT", 17),        # a full field overwrites in insert mode
-    (["Right"] * 25 + ["z"], "KFONT", 19),                    # stops on the last cell; typing off the text: nothing
-    (["Right"] * 5 + ["z", "Left", "Left", "IC", "y"], "KFONYZ", 5),  # appended at the end, then overwritten
+# Keys typed into the pane at the directory prompt ("KFONT", cursor on its first cell, insert
+# mode on), one step after the other in one run: (keys, text the field then shows, cursor's cell
+# in the field). The editor's rules are the C++ editor table's; this shows that a terminal's
+# keys reach the field and the field shows them, with the cursor where the editor put it.
+DIRECTORY_STEPS = [
+    (["x"], "XKFONT", 1),
+    (["BSpace"], "KFONT", 0),
+    (["DC"], "FONT", 0),
+    (["IC", "y"], "YONT", 1),
+    (["Right", "Right", "Left"], "YONT", 2),
 ]
 
 # Every key here is a multi-byte sequence on the terminal; one split into Esc and letters would
@@ -42,11 +38,6 @@ TERMINAL_TYPES = ["xterm-256color", "screen-256color", "tmux-256color", "linux",
 
 LARGE_FONT_COUNT = 3
 LARGE_FONT_MEGABYTES = 40
-
-# (locale, the frame's corners, edges and sides, a copied cell): UTF-8 box drawing, or the ASCII
-# look-alikes where the locale cannot show them.
-BAR_GLYPHS = [("C.UTF-8", "┌┐└┘", "─", "│", "░"), ("C", "++++", "-", "|", ".")]
-
 
 def title_screen(settings):
     with start_installer(settings) as run:
@@ -93,16 +84,16 @@ def bad_drive_then_retry(settings):
 
 
 def directory_field_editing(settings):
-    for keys, wanted, cursor_cell in DIRECTORY_EDITS:
-        with start_installer(settings) as run:
-            reach_directory_prompt(run)
+    with start_installer(settings) as run:
+        reach_directory_prompt(run)
+        for keys, wanted, cursor_cell in DIRECTORY_STEPS:
             run.keys(*keys)
             wanted_cells = wanted.ljust(DIRECTORY_FIELD_WIDTH)
             wanted_cursor = (10, DIRECTORY_FIELD_COLUMN + cursor_cell)
             run.wait_until(lambda: field_text(run) == wanted_cells and run.cursor()[:2] == wanted_cursor,
                            "keys %s to give |%s| with the cursor at %s" % (keys, wanted_cells, wanted_cursor))
             check(run.row_text(10, 10, 51) == DIRECTORY_PROMPT, "the prompt changed", run.row_text(10))
-        print("ok", keys, "->", repr(wanted))
+            print("ok", keys, "->", repr(wanted))
 
 
 def fast_keys_stay_whole(settings):
@@ -152,49 +143,36 @@ def existing_directory_question(settings):
         run.wait_for_text(EXISTS_LINES[0], row=23)
         run.keys("i")
         check(run.wait_for_exit() == 1, "exit status")
-        check(COMPLETION_LINE in run.row_text(1), "no completion screen after I", run.screen_text())
+        expect_golden_screen(run, "completion", last_row=24)
         check(installed_files(os.path.join(run.drive_c, "KFONT")) == sorted(SAMPLE_FONTS + COMPANIONS),
               "files installed into the existing KFONT")
 
 
 def quit_at_existing_directory(settings):
-    with start_installer(settings) as run:
+    # One row more than the screen, so that the shell's line after the run leaves row 25 alone.
+    with start_installer(settings, height=26) as run:
         make_existing_target(run.drive_c)
         reach_exists_question(run)
         run.keys("Q")
         check(run.wait_for_exit() == 1, "exit status")
-        cells = run.cells()
-        expect_row(run, 1, ABORT_LINE, 11, WHITE_ON_RED, cells)
-        expect_blank_rows(cells, 2, 24, WHITE_ON_BLUE)
+        expect_golden_screen(run, "aborted")
         check(installed_files(os.path.join(run.drive_c, "KFONT")) == [], "something was copied after Q")
 
 
 def progress_bar_frame(settings):
     """A directory in the way of the first font's copy ends the run on the error lines with the
-    bar and its frame left on screen: every cell marked, the frame around it."""
-    cell_count = len(SAMPLE_FONTS) + len(COMPANIONS)
-    first = (80 - cell_count) // 2
-    for lang, corners, edge, side, copied in BAR_GLYPHS:
-        with start_installer(settings, lang=lang) as run:
+    bar and its frame left on screen: every cell marked, the frame around it, in the box-drawing
+    glyphs or, where the locale cannot show them, their ASCII look-alikes."""
+    for lang in ("C.UTF-8", "C"):
+        with start_installer(settings, lang=lang, height=26) as run:
             target = make_existing_target(run.drive_c)
-            os.mkdir(os.path.join(target, SAMPLE_FONTS[0]))
+            os.mkdir(os.path.join(target, "courier.sfs"))
             reach_exists_question(run)
             run.keys("I")
             check(run.wait_for_exit() == 1, "exit status")
-            rows = run.rows()
-            cells = run.cells()
-            expect_row(run, 5, "Installing fonts to  C:\\KFONT", 25, WHITE_ON_BLUE, cells)
-            frame = {9: corners[0] + edge * cell_count + corners[1],
-                     10: side + copied * cell_count + side,
-                     11: corners[2] + edge * cell_count + corners[3]}
-            for row, wanted in frame.items():
-                check(rows[row - 1] == (" " * (first - 2) + wanted).ljust(80),
-                      "LANG=%s: row %d of the bar" % (lang, row), "wanted |%s|" % wanted, "shown  |%s|" % rows[row - 1])
-                check(set(attribute_row(cells, row)) == {WHITE_ON_BLUE}, "LANG=%s: row %d colours" % (lang, row))
-            expect_row(run, 23, "ERROR! File COURIER.SFS not copied!", 22, WHITE_ON_RED, cells)
-            expect_row(run, 24, "Installation was not completed!", 24, WHITE_ON_RED, cells)
+            expect_golden_screen(run, "file_not_copied", ascii_glyphs=lang == "C")
             if lang == "C":
-                check(all(ord(character) < 128 for row in rows for character in row),
+                check(all(ord(character) < 128 for row in run.rows() for character in row),
                       "LANG=C: a character beyond ASCII on screen", run.screen_text())
         print("ok LANG=%s" % lang)
 
@@ -246,9 +224,7 @@ def completion_screen(settings):
         reach_directory_prompt(run)
         run.keys("Enter")
         check(run.wait_for_exit() == 1, "exit status")
-        cells = run.cells()
-        expect_row(run, 1, COMPLETION_LINE, 15, BLACK_ON_CYAN, cells)
-        expect_blank_rows(cells, 2, 25, "17")
+        expect_golden_screen(run, "completion")
         target = os.path.join(run.drive_c, "KFONT")
         check(installed_files(target) == sorted(SAMPLE_FONTS + COMPANIONS), "installed files", installed_files(target))
         for name in SAMPLE_FONTS + COMPANIONS:

@@ -7,16 +7,17 @@ import statistics
 import time
 
 from installer_screens import (
-    ABORT_LINE, BAD_DRIVE_LINE, COMPLETION_LINE, TITLE_LINE, WHITE_ON_BLUE, WHITE_ON_RED,
+    ABORT_LINE, BAD_DRIVE_LINE, TITLE_LINE, WHITE_ON_BLUE, WHITE_ON_RED, expect_golden_screen,
     expect_row, expect_title_band, start_installer, wait_for_drive_prompt)
 from tmux_session import AFTER_EXIT_MARK, attribute_row, check, main_of
 
-# Ways a run ends by itself: (name, keys to press after the drive prompt, pane height, text left
-# on row 1). The taller pane shows that the shell's next line goes below the 25 rows.
+# Ways a run ends by itself: (name, keys to press after the drive prompt, pane height, the golden
+# screen left above the shell). The taller pane shows that the shell's next line goes below the
+# 25 rows.
 ENDINGS = [
-    ("completion", [["Enter"], ["Enter"]], 26, COMPLETION_LINE),
-    ("escape_at_drive", [["Escape"]], 25, ABORT_LINE),
-    ("quit_at_bad_drive", [["b", "Enter"], ["q"]], 25, ABORT_LINE),
+    ("completion", [["Enter"], ["Enter"]], 26, "completion"),
+    ("escape_at_drive", [["Escape"]], 25, "aborted"),
+    ("quit_at_bad_drive", [["b", "Enter"], ["q"]], 25, "aborted"),
 ]
 
 # Ways a run is ended from outside while it waits at the drive prompt: (name, how, signal).
@@ -60,13 +61,14 @@ def press_steps(run, steps):
 
 
 def endings_leave_terminal_sane(settings):
-    for name, steps, height, last_line in ENDINGS:
+    for name, steps, height, golden in ENDINGS:
         with start_installer(settings, height=height) as run:
             wait_for_drive_prompt(run)
             press_steps(run, steps)
             check(run.wait_for_exit() == 1, "%s: exit status" % name)
-            check(last_line in run.row_text(1), "%s: the last screen is gone" % name, run.screen_text())
             mark_row = expect_sane_terminal(run, name)
+            # Row 25 of the shorter pane holds the shell's line.
+            expect_golden_screen(run, golden, last_row=min(height - 1, 25))
             check(mark_row == min(height, 26), "%s: the shell goes on at row %d, not below the screen" % (name, mark_row))
         print("ok", name)
 
@@ -132,7 +134,7 @@ def resize_repaints(settings):
         check(set(attribute_row(cells, 12)) == {WHITE_ON_BLUE}, "the working field not painted again")
         run.keys("q")  # the question still takes its key after the repaints
         check(run.wait_for_exit() == 1, "exit status")
-        check(ABORT_LINE in run.row_text(1), "no abort screen after q", run.screen_text())
+        expect_golden_screen(run, "aborted", last_row=24)
 
 
 def seconds_to_abort_screen(settings, final_key, at_bad_drive_question):
