@@ -99,3 +99,15 @@ void expect_golden_screen(const std::string &dump, const std::string &name, cons
         << differences << "the screen differs from " << golden_path(name)
         << " (lines 1-25 text, 26-50 attributes, 51 cursor; FONTSETUP_UPDATE_GOLDEN=1 rewrites it)";
 }
+
+void expect_golden_rows(const std::string &dump, const std::string &name, const std::vector<int> &rows,
+                        const GoldenValues &values)
+{
+    const std::vector<std::string> shown = split_lines(dump), golden = split_lines(golden_screen(name, values));
+    for (int row : rows)
+        for (int line : {row, row + TEXT_ROWS}) {
+            const size_t index = static_cast<size_t>(line - 1);
+            EXPECT_EQ(index < shown.size() ? shown[index] : "(none)", index < golden.size() ? golden[index] : "(none)")
+                << "line " << line << " of " << golden_path(name);
+        }
+}

@@ -21,4 +21,10 @@ std::string golden_screen(const std::string &name, const GoldenValues &values = 
 // back as its placeholder.
 void expect_golden_screen(const std::string &dump, const std::string &name, const GoldenValues &values = {});
 
+// Expects the rows (1-25) of dump, their text and their attributes, to be those of the golden
+// screen name: for a screen that differs from the golden one elsewhere, such as the message bar
+// of a failure ending over another disk's progress bar.
+void expect_golden_rows(const std::string &dump, const std::string &name, const std::vector<int> &rows,
+                        const GoldenValues &values = {});
+
 #endif

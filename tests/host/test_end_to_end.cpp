@@ -184,11 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
                "\a", "completion", {}, LeftIn::TargetRoot, "", true},
         // The directory prompt and its field still show above the message bar.
         Ending{"DirectoryThatCannotBeMadeEndsTheRun", {}, {}, ENTER + DELETE_DEFAULT_DIRECTORY + "fonts\\new" + ENTER,
-               "\a\a", "cannot_create_directory", {}, LeftIn::ProgramDirectory, nullptr, false},
+               "\a\a", "cannot_create_directory", {{"PATH", "C:\\FONTS\\NEW"}}, LeftIn::ProgramDirectory, nullptr, false},
         // A directory in the way of one font: its copy does not arrive at its name, the others
         // still do, and the bar is left full in its frame.
         Ending{"CopyThatDoesNotArriveIsReportedNotCompleted", {}, {"KFONT/courier.sfs"}, ENTER + ENTER + "i",
-               "\a\a\a", "file_not_copied", {}, LeftIn::ProgramDirectory, "KFONT", true},
+               "\a\a\a", "file_not_copied", {{"FILE", "COURIER.SFS"}}, LeftIn::ProgramDirectory, "KFONT", true},
         Ending{"MoreFontsThanTheBarHoldsCopiesNothing",
                [](const ScratchDirectory &disk) { add_fonts(disk, 69, ".sfs"); }, {}, ENTER + ENTER, "\a\a",
                "too_many_fonts", {}, LeftIn::ProgramDirectory, "KFONT", false},
@@ -260,7 +260,7 @@ TEST_F(EndToEnd, ReadOnlyTargetDriveEndsTheRunBeforeAnyCopy)
     ASSERT_TRUE(target_disk.make_read_only());
     const ProgramRun result = run(ENTER + DELETE_DEFAULT_DIRECTORY + "fonts\\new" + ENTER);
     EXPECT_EQ(result.standard_output, "\a\a");
-    expect_golden_screen(result.screen_dump, "cannot_create_directory");
+    expect_golden_screen(result.screen_dump, "cannot_create_directory", {{"PATH", "C:\\FONTS\\NEW"}});
     EXPECT_EQ(result.last_dir, directory_of(disk.path()));
     EXPECT_TRUE(fs::is_empty(target.path() / "FONTS"));
 }
@@ -276,7 +276,7 @@ TEST_F(EndToEnd, FailedCopiesOverOldFilesOfTheSameSizeAreReported)
     ASSERT_TRUE(target_disk.make_read_only());
     const ProgramRun result = run(ENTER + ENTER + "i");
     EXPECT_EQ(result.exit_status, 1);
-    expect_golden_screen(result.screen_dump, "file_not_copied");
+    expect_golden_screen(result.screen_dump, "file_not_copied", {{"FILE", "COURIER.SFS"}});
 }
 
 }  // namespace

@@ -14,17 +14,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "golden_screen.h"
 #include "installer/phases.h"
+#include "installer_fixture.h"
 #include "platform/host/disk/command_interpreter.h"
 #include "platform/host/posix/ending_signals.h"
-#include "installer_fixture.h"
 #include "key_feed.h"
 #include "program_run.h"
 #include "screen_text.h"
 
 namespace {
 
-const char NOT_COMPLETED[] = "Installation was not completed!";
 const char COMPLETED[] = "Installation completed!";
 
 // The fontsetup binary with its keys written when the test chooses, so the test can change the
@@ -169,9 +169,7 @@ TEST(FaultTest, FullDiskLeavesNoPartialFontAndEndsUnfinished)
     ProgramRun run = run_fontsetup({"--source", disk.str(), "--drive", "C=" + target.str()}, "\r\rI");
 
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.screen.row_text(23).find("ERROR! File BIG01.SFS not copied!"), std::string::npos)
-        << run.screen.row_text(23);
-    EXPECT_NE(run.screen.row_text(24).find(NOT_COMPLETED), std::string::npos);
+    expect_golden_rows(run.screen_dump, "file_not_copied", {23, 24}, {{"FILE", "BIG01.SFS"}});
     EXPECT_FALSE(target.exists("KFONT/big01.sfs"));
     EXPECT_EQ(target.read_file("KFONT/notes.txt"), old.at("notes.txt"));
     expect_only_whole_files(target, "KFONT", new_or_old(disk, old));
@@ -200,8 +198,7 @@ TEST(FaultTest, TargetTurnedReadOnlyAtTheQuestionKeepsTheEarlierInstall)
 
     EXPECT_EQ(program.wait(), 1);
     std::string screen = program.screen_text();
-    EXPECT_NE(screen.find("ERROR! File COURIER.SFS not copied!"), std::string::npos) << screen;
-    EXPECT_NE(screen.find(NOT_COMPLETED), std::string::npos);
+    expect_golden_rows(screen, "file_not_copied", {23, 24}, {{"FILE", "COURIER.SFS"}});
     EXPECT_EQ(target.list("KFONT"), (std::vector<std::string>{"courier.sfs", "symbol.dss"}));
     for (const auto &[name, contents] : old)
         EXPECT_EQ(target.read_file("KFONT/" + name), contents);
@@ -250,9 +247,7 @@ TEST_F(FaultBetweenCopies, SourceVanishedAfterTheSearchIsNotCopiedAndTheOldCopyS
     vanishing = disk.file("helv12b.sfs");
     run_copy_phase_with_fault("helv12b.sfs", [] { unlink(vanishing.c_str()); });
 
-    EXPECT_NE(screen_bytes(23, 1, 80).find("ERROR! File HELV12B.SFS not copied!"), std::string::npos)
-        << screen_bytes(23, 1, 80);
-    EXPECT_NE(screen_bytes(24, 1, 80).find(NOT_COMPLETED), std::string::npos);
+    expect_golden_rows(screen_model_dump(), "file_not_copied", {23, 24}, {{"FILE", "HELV12B.SFS"}});
     EXPECT_EQ(target.read_file("KFONT/helv12b.sfs"), "helvetica of an earlier install");
     disk_files["helv12b.sfs"] = {"helvetica of an earlier install"};
     expect_only_whole_files(target, "KFONT", disk_files);
@@ -271,9 +266,7 @@ TEST_F(FaultBetweenCopies, TargetTurnedReadOnlyBetweenCopiesKeepsWhatWasCopied)
     target.write_file("KFONT/symbol.dss", "an earlier symbol set");
     run_copy_phase_with_fault("tmsrmn10.sfs", [] { ASSERT_TRUE(mount->make_read_only()); });
 
-    EXPECT_NE(screen_bytes(23, 1, 80).find("ERROR! File TMSRMN10.SFS not copied!"), std::string::npos)
-        << screen_bytes(23, 1, 80);
-    EXPECT_NE(screen_bytes(24, 1, 80).find(NOT_COMPLETED), std::string::npos);
+    expect_golden_rows(screen_model_dump(), "file_not_copied", {23, 24}, {{"FILE", "TMSRMN10.SFS"}});
     EXPECT_EQ(target.list("KFONT"), (std::vector<std::string>{"courier.sfs", "helv12b.sfs", "symbol.dss"}));
     EXPECT_EQ(target.read_file("KFONT/symbol.dss"), "an earlier symbol set");
     disk_files["symbol.dss"] = {"an earlier symbol set"};

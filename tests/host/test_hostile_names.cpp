@@ -115,7 +115,8 @@ struct HostileTarget {
     const char *label;
     const char *link;    // a link made in the target drive, relative to its root
     const char *points;  // where it points, relative to the outside directory
-    const char *row_23;  // the failure line the run ends with
+    const char *golden;  // the failure ending the run ends with, on its message bar
+    GoldenValues values;
 };
 
 class HostileTargets : public HostileNames, public ::testing::WithParamInterface<HostileTarget> {};
@@ -132,21 +133,20 @@ TEST_P(HostileTargets, NothingIsWrittenThroughALinkOffTheDrive)
     ProgramRun run = install("\r\rI");
 
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.screen.row_text(23).find(hostile.row_23), std::string::npos) << run.screen.row_text(23);
-    EXPECT_NE(run.screen.row_text(24).find("Installation was not completed!"), std::string::npos);
+    expect_golden_rows(run.screen_dump, hostile.golden, {23, 24}, hostile.values);
     expect_outside_untouched();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileTargets,
                          ::testing::Values(
                              HostileTarget{"DirectoryLinkedOffTheDrive", "KFONT", "fonts.sfs",
-                                           "ERROR! Cannot create directory C:\\KFONT!"},
+                                           "cannot_create_directory", {{"PATH", "C:\\KFONT"}}},
                              HostileTarget{"FontLinkedToAFileOffTheDrive", "KFONT/courier.sfs",
-                                           "victim.sfs", "ERROR! File COURIER.SFS not copied!"},
+                                           "victim.sfs", "file_not_copied", {{"FILE", "COURIER.SFS"}}},
                              HostileTarget{"FontLinkedToADirectoryOffTheDrive", "KFONT/symbol.dss",
-                                           "fonts.sfs", "ERROR! File SYMBOL.DSS not copied!"},
+                                           "fonts.sfs", "file_not_copied", {{"FILE", "SYMBOL.DSS"}}},
                              HostileTarget{"FontLinkedNowhereOffTheDrive", "KFONT/lineprt.dss",
-                                           "none.dss", "ERROR! File LINEPRT.DSS not copied!"}),
+                                           "none.dss", "file_not_copied", {{"FILE", "LINEPRT.DSS"}}}),
                          [](const ::testing::TestParamInfo<HostileTarget> &info) { return info.param.label; });
 
 }  // namespace

@@ -170,7 +170,7 @@ def progress_bar_frame(settings):
             reach_exists_question(run)
             run.keys("I")
             check(run.wait_for_exit() == 1, "exit status")
-            expect_golden_screen(run, "file_not_copied", ascii_glyphs=lang == "C")
+            expect_golden_screen(run, "file_not_copied", ascii_glyphs=lang == "C", FILE="COURIER.SFS")
             if lang == "C":
                 check(all(ord(character) < 128 for row in run.rows() for character in row),
                       "LANG=C: a character beyond ASCII on screen", run.screen_text())

@@ -99,10 +99,7 @@ TEST_F(CopyPhase, FailedCopiesEndOnRedNamingTheFirstFile)
     write_disk(3);
     RunState state = state_for_target("C:\\ABSENT");
     run_copy_phase(&state);
-    EXPECT_EQ(screen_bytes(23, 22, 35), " ERROR! File FONT0.SFS not copied! ");
-    EXPECT_EQ(screen_bytes(24, 24, 31), "Installation was not completed!");
-    EXPECT_TRUE(cells_have_attribute(23, 1, 80, 0x4F));
-    EXPECT_TRUE(cells_have_attribute(24, 1, 80, 0x4F));
+    expect_golden_rows(screen_model_dump(), "file_not_copied", {23, 24}, {{"FILE", "FONT0.SFS"}});
     EXPECT_EQ(get_current_drive(), 1);
     EXPECT_EQ(current_directory(), "A:\\");
 }
@@ -182,7 +179,7 @@ TEST_F(CopyPhase, TooManyFontsCopiesNothing)
     RunState state = state_for_target("C:\\KFONT");
     run_copy_phase(&state);
     EXPECT_TRUE(issued_lines.empty());
-    EXPECT_EQ(screen_bytes(23, 21, 37), "ERROR! More than 72 font files found!");
+    expect_golden_rows(screen_model_dump(), "too_many_fonts", {23, 24});
     EXPECT_TRUE(fs::is_empty(target.path() / "KFONT"));
     EXPECT_EQ(current_directory(), "A:\\");
 }

@@ -193,7 +193,7 @@ TEST_F(WholeRun, MissingCompanionFileStopsBeforeAnyPrompt)
 {
     fs::remove(disk.path() / "DISK1" / "manual.exe");
     EXPECT_EQ(run("A:\\DISK1\\SETUP.EXE", ENTER + ENTER), 1);
-    EXPECT_EQ(screen_bytes(23, 23, 33), "ERROR! File MANUAL.EXE not found!");
+    expect_golden_rows(screen_model_dump(), "missing_companion", {23, 24}, {{"FILE", "MANUAL.EXE"}});
     EXPECT_EQ(screen_bytes(10, 14, 5), "     ");
     EXPECT_EQ(current_directory(), "A:\\DISK1");
     EXPECT_TRUE(fs::is_empty(target.path()));

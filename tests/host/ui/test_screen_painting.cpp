@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "golden_screen.h"
 #include "platform/platform.h"
 #include "screen_text.h"
 #include "ui/screen_painting.h"
@@ -85,9 +86,8 @@ TEST_F(ScreenPainting, TitleScreenBandsAndColours)
     set_text_colour(0);
     set_background_colour(4);
     show_title_screen();
-    EXPECT_EQ(screen_bytes(1, 15, 50), "    Ux Quillmax 7Q downloadable fonts installation");
-    for (int row = 1; row <= 3; ++row)
-        EXPECT_TRUE(cells_have_attribute(row, 1, 80, 0x2F)) << row;
+    // The band shows each title line whole and centred, as every screen before the copies does.
+    expect_golden_rows(screen_model_dump(), "missing_companion", {1, 2, 3});
     for (int row = 4; row <= 24; ++row) {
         EXPECT_TRUE(cells_have_attribute(row, 1, 80, 0x1F)) << row;
         EXPECT_EQ(screen_bytes(row, 1, 80), std::string(80, ' ')) << row;
@@ -95,13 +95,6 @@ TEST_F(ScreenPainting, TitleScreenBandsAndColours)
     EXPECT_TRUE(cells_have_attribute(25, 1, 80, 0x07));
     EXPECT_EQ(screen_model().text_colour, 15);
     EXPECT_EQ(screen_model().background_colour, 1);
-}
-
-TEST(TitleLines, NoticeLinesFitTheirSlots)
-{
-    for (const auto &line : title_lines)
-        EXPECT_LE(std::string(line).size(), 59u);
-    EXPECT_EQ(std::string(title_lines[0]).size(), 50u);
 }
 
 }  // namespace
