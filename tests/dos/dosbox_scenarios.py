@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
+from typing import NamedTuple
 
 from dosbox_run import SKIPPED, has_text, list_if_asked, run_dosbox, skip_without_dosbox, verdict
 
@@ -20,6 +21,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "golden"))
 from golden_screen import COLUMNS, ROWS, Screen, golden_screen  # noqa: E402
 
 HOST_TIMEOUT_SECONDS = 30
+BIOS_BUFFER_KEYS = 15  # what KEYS.COM can put into the BIOS keyboard buffer at once
 SCREEN_BYTES = ROWS * COLUMNS * 2
 
 # A key as the host reads it from a pipe and as KEYS.COM spells it on a DOS command line.
@@ -35,21 +37,38 @@ NAMED_KEYS = {
 
 COMPANION_FILES = ["fnx.exe", "presets.pjl", "manual.exe", "manual.txt"]
 
-# name: keys, companion files taken off the disk, directories made on C: first, the directory of
-# C: that must end up holding every file of the disk, identical (None: no install), and the
-# golden screen of the ending with its placeholders' values.
+class Scenario(NamedTuple):
+    keys: list
+    golden: str                 # the golden screen of the ending (tests/golden/)
+    golden_values: dict = {}    # its placeholders' values
+    removed: tuple = ()         # files taken off the disk first
+    extra_fonts: int = 0        # small font files added to the disk first
+    existing: tuple = ()        # directories made on C: first
+    installed_into: str = None  # the directory of C: that ends up holding every file of the disk
+
+
+DELETE_DEFAULT_DIRECTORY = ["DELETE"] * 5
+
 SCENARIOS = {
-    "missing_companion": ([], ["presets.pjl"], [], None, ("missing_companion", {"FILE": "PRESETS.PJL"})),
-    "last_companion_missing": ([], ["manual.txt"], [], None, ("missing_companion", {"FILE": "MANUAL.TXT"})),
-    "escape_at_drive": (["ESC"], [], [], None, ("aborted", {})),
-    "unmounted_floppy_then_quit": (["B", "ENTER", "q"], [], [], None, ("aborted", {})),
-    "no_such_drive_retry_then_quit": (["M", "ENTER", "X", "M", "ENTER", "Q"], [], [], None, ("aborted", {})),
-    "defaults_accepted": (["ENTER", "ENTER"], [], [], "KFONT", ("completion", {})),
-    "existing_directory_install": (["ENTER", "ENTER", "I"], [], ["KFONT"], "KFONT", ("completion", {})),
-    "existing_directory_quit": (["ENTER", "ENTER", "Q"], [], ["KFONT"], None, ("aborted", {})),
-    "escape_at_directory": (["ENTER", "ESC"], [], [], None, ("aborted", {})),
-    "edited_directory_name": (["ENTER", "DELETE", "DELETE", "DELETE", "DELETE", "DELETE",
-                               "N", "E", "W", "ENTER"], [], [], "NEW", ("completion", {})),
+    "missing_companion": Scenario([], "missing_companion", {"FILE": "PRESETS.PJL"}, removed=("presets.pjl",)),
+    "last_companion_missing": Scenario([], "missing_companion", {"FILE": "MANUAL.TXT"}, removed=("manual.txt",)),
+    "escape_at_drive": Scenario(["ESC"], "aborted"),
+    "unmounted_floppy_then_quit": Scenario(["B", "ENTER", "q"], "aborted"),
+    "no_such_drive_retry_then_quit": Scenario(["M", "ENTER", "X", "M", "ENTER", "Q"], "aborted"),
+    "defaults_accepted": Scenario(["ENTER", "ENTER"], "completion", installed_into="KFONT"),
+    "existing_directory_install": Scenario(["ENTER", "ENTER", "I"], "completion", existing=("KFONT",),
+                                           installed_into="KFONT"),
+    "existing_directory_quit": Scenario(["ENTER", "ENTER", "Q"], "aborted", existing=("KFONT",)),
+    "escape_at_directory": Scenario(["ENTER", "ESC"], "aborted"),
+    "edited_directory_name": Scenario(["ENTER", *DELETE_DEFAULT_DIRECTORY, "N", "E", "W", "ENTER"], "completion",
+                                      installed_into="NEW"),
+    # Overwrite mode puts FONTS\NEW in the field in fewer keys than the BIOS buffer holds.
+    "directory_cannot_be_made": Scenario(["ENTER", "INSERT", *"FONTS\\NEW", "ENTER"], "cannot_create_directory",
+                                         {"PATH": "C:\\FONTS\\NEW"}),
+    # COPY onto a directory of the font's name copies into it, so the font is not at its name.
+    "copy_not_arrived": Scenario(["ENTER", "ENTER", "I"], "file_not_copied", {"FILE": "COURIER.SFS"},
+                                 existing=("KFONT", "KFONT/COURIER.SFS")),
+    "too_many_fonts": Scenario(["ENTER", "ENTER"], "too_many_fonts", extra_fonts=69),
 }
 
 # CP437 glyphs of the control codes 00h-1Fh, as a text screen shows them; the rest is Python's.
@@ -113,19 +132,23 @@ def golden_problems(shown, golden, side):
             [f"{side} screen:", shown.show(), "golden screen:", golden.show()])
 
 
-def prepare_files(work, disk, removed_files, existing_directories, name):
+def prepare_files(work, disk, scenario, name):
     source = work / name / "a"
     target = work / name / "c"
     shutil.copytree(disk, source)
-    for file_name in removed_files:
+    for file_name in scenario.removed:
         (source / file_name).unlink()
+    for number in range(scenario.extra_fonts):
+        (source / f"extra{number}.sfs").write_bytes(b"font")
     target.mkdir(parents=True)
-    for directory in existing_directories:
+    for directory in scenario.existing:
         (target / directory).mkdir()
     return source, target
 
 
 def run_dos(work, name, setup, tools_dir, source, target, keys):
+    if len(keys) > BIOS_BUFFER_KEYS:
+        raise RuntimeError(f"{len(keys)} keys: the BIOS keyboard buffer holds {BIOS_BUFFER_KEYS}")
     tools = work / name / "t"
     tools.mkdir()
     shutil.copy(setup, source / "SETUP.COM")
@@ -201,13 +224,14 @@ def installation_problems(disk_files, installed, side):
 
 
 def run_scenario(arguments, name):
-    keys, removed, existing, installed_into, (golden_name, golden_values) = SCENARIOS[name]
-    golden = golden_screen(golden_name, **golden_values)
+    scenario = SCENARIOS[name]
+    keys, installed_into = scenario.keys, scenario.installed_into
+    golden = golden_screen(scenario.golden, **scenario.golden_values)
     problems = []
     with tempfile.TemporaryDirectory(prefix=f"dosbox-{name}-") as temporary:
         work = Path(temporary)
-        dos_source, dos_target = prepare_files(work, arguments.disk, removed, existing, "dos")
-        host_source, host_target = prepare_files(work, arguments.disk, removed, existing, "host-files")
+        dos_source, dos_target = prepare_files(work, arguments.disk, scenario, "dos")
+        host_source, host_target = prepare_files(work, arguments.disk, scenario, "host-files")
         dos_screen, dos_status, dos_current = run_dos(work, "dos", arguments.setup, arguments.tools,
                                                       dos_source, dos_target, keys)
         host_screen, host_status, host_current = run_host(work, "host-files", arguments.host,
