@@ -8,7 +8,7 @@ from pathlib import Path
 from tmux_session import PaneRun, attribute_row, check
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "golden"))
-from golden_screen import golden_screen  # noqa: E402
+from golden_screen import GOLDEN_DIRECTORY, golden_screen  # noqa: E402
 
 # The title band as every screen before the copies shows it, and the texts that tell the
 # endings apart, all taken from the golden screens.
@@ -16,20 +16,19 @@ TITLE_ROWS = golden_screen("missing_companion").rows[:3]
 TITLE_LINE = TITLE_ROWS[0].strip()
 ABORT_LINE = golden_screen("aborted").rows[0].strip()
 COMPLETION_LINE = golden_screen("completion").rows[0].strip()
+BAD_DRIVE_LINE = golden_screen("bad_drive_question").rows[23].strip()
+EXISTS_LINES = tuple(row.strip() for row in golden_screen("directory_exists_question").rows[22:24])
 # The ASCII look-alikes of the frame, block and shade glyphs under a locale that is not UTF-8.
 ASCII_GLYPHS = str.maketrans("┌┐└┘─│█░", "++++-|#.")
 DRIVE_PROMPT = "Enter fix drive designator to install 7Q fonts: "
 DIRECTORY_PROMPT = "Enter directory name to install 7Q fonts: "
-BAD_DRIVE_LINE = "Illegal fix drive name ! Press Q to quit, Press other key to try again"
-EXISTS_LINES = ("Directory already exists !!!           Press Q to quit,",
-                " Press I to continue installation,  Press any other key to re-select directory.")
 DIRECTORY_FIELD_COLUMN = 52
 DIRECTORY_FIELD_WIDTH = 20
 DRIVE_FIELD_COLUMN = 62
 SAMPLE_FONTS = ["courier.sfs", "helv12b.sfs", "tmsrmn10.sfs", "lineprt.dss", "symbol.dss"]
 COMPANIONS = ["fnx.exe", "presets.pjl", "manual.exe", "manual.txt"]
 
-WHITE_ON_GREEN, WHITE_ON_BLUE, WHITE_ON_CYAN, WHITE_ON_RED = "2F", "1F", "3F", "4F"
+WHITE_ON_GREEN, WHITE_ON_BLUE, WHITE_ON_CYAN = "2F", "1F", "3F"
 
 
 def start_installer(settings, drive_c=None, **pane):
@@ -64,16 +63,6 @@ def field_text(run, column=DIRECTORY_FIELD_COLUMN, width=DIRECTORY_FIELD_WIDTH):
     return run.row_text(10, column, column + width - 1)
 
 
-def expect_row(run, row, text, first_column, attribute, cells=None):
-    """Row `row` holds text from first_column on, blanks elsewhere, all of it in attribute."""
-    cells = cells or run.cells()
-    line = "".join(cell.character for cell in cells[row - 1])
-    wanted = (" " * (first_column - 1) + text).ljust(80)
-    check(line == wanted, "row %d is not as wanted" % row, "wanted |%s|" % wanted, "shown  |%s|" % line)
-    attributes = set(attribute_row(cells, row))
-    check(attributes == {attribute}, "row %d has attributes %s, wanted %s" % (row, sorted(attributes), attribute))
-
-
 def expect_blank_rows(cells, first, last, attribute):
     for row in range(first, last + 1):
         text = "".join(cell.character for cell in cells[row - 1])
@@ -90,10 +79,26 @@ def expect_title_band(run, cells):
         check(set(attribute_row(cells, row)) == {WHITE_ON_GREEN}, "title row %d not bright white on green" % row)
 
 
-def expect_golden_screen(run, name, last_row=25, ascii_glyphs=False, **values):
+def pane_dump(run):
+    """The pane in the --screen-dump format, the terminal's default colours taken for the PC's 07."""
+    cells = run.cells()
+    rows = ["".join(cell.character for cell in cells[row]) for row in range(25)]
+    attributes = ["".join("07" if code == "--" else code for code in attribute_row(cells, row))
+                  for row in range(1, 26)]
+    row, column, _ = run.cursor()
+    return "\n".join(rows + attributes + ["cursor %d %d" % (row, column)]) + "\n"
+
+
+def expect_golden_screen(run, name, last_row=25, ascii_glyphs=False, waiting=False, **values):
     """The pane shows the golden screen name (tests/golden/) on rows 1 to last_row, every
-    character and colour; the cursor has gone on to the shell. An untouched cell of the PC's
-    07 may show in the terminal's own default colours. ascii_glyphs: as under LANG=C."""
+    character and colour. An untouched cell of the PC's 07 may show in the terminal's own default
+    colours. ascii_glyphs: as under LANG=C. waiting: the program waits for a key at a question,
+    so the cursor is still its own and is compared too (after the run it belongs to the shell);
+    with FONTSETUP_UPDATE_GOLDEN=1 such a screen, which no run ends on, is written to its golden
+    file instead."""
+    if waiting and os.environ.get("FONTSETUP_UPDATE_GOLDEN") == "1" and not values:
+        (GOLDEN_DIRECTORY / (name + ".txt")).write_text(pane_dump(run), encoding="utf-8")
+        return
     golden = golden_screen(name, **values)
     cells = run.cells()
     problems = []
@@ -110,6 +115,8 @@ def expect_golden_screen(run, name, last_row=25, ascii_glyphs=False, **values):
             problems.append("row %d: colours differ in %d cells, first column %d: golden %s, shown %s"
                             % (row, len(differing), column, golden.attribute_codes(row)[column - 1],
                                attribute_row(cells, row)[column - 1]))
+    if waiting and run.cursor()[:2] != golden.cursor:
+        problems.append("cursor: golden %s, shown %s" % (golden.cursor, run.cursor()[:2]))
     check(not problems, "the pane is not the golden screen %s" % name, *problems, run.screen_text())
 
 

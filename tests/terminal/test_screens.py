@@ -9,10 +9,9 @@ import tempfile
 from installer_screens import (
     BAD_DRIVE_LINE, COMPANIONS, COMPLETION_LINE, DIRECTORY_FIELD_COLUMN, DIRECTORY_FIELD_WIDTH,
     DIRECTORY_PROMPT, DRIVE_FIELD_COLUMN, DRIVE_PROMPT, EXISTS_LINES, SAMPLE_FONTS, WHITE_ON_BLUE,
-    WHITE_ON_CYAN, WHITE_ON_RED, expect_blank_rows, expect_golden_screen, expect_row,
-    expect_title_band, field_text, installed_files, make_existing_target, reach_directory_prompt,
-    reach_exists_question, same_contents, start_installer, wait_for_directory_prompt,
-    wait_for_drive_prompt)
+    WHITE_ON_CYAN, expect_blank_rows, expect_golden_screen, expect_title_band, field_text,
+    installed_files, make_existing_target, reach_directory_prompt, reach_exists_question,
+    same_contents, start_installer, wait_for_directory_prompt, wait_for_drive_prompt)
 from tmux_session import PaneRun, attribute_row, check, main_of
 
 # Keys typed into the pane at the directory prompt ("KFONT", cursor on its first cell, insert
@@ -64,9 +63,7 @@ def bad_drive_then_retry(settings):
         run.wait_until(lambda: run.row_text(10, DRIVE_FIELD_COLUMN, DRIVE_FIELD_COLUMN) == "D", "D in the field")
         run.keys("Enter")
         run.wait_for_text(BAD_DRIVE_LINE, row=24)
-        cells = run.cells()
-        expect_row(run, 24, BAD_DRIVE_LINE, 5, WHITE_ON_RED, cells)
-        expect_blank_rows(cells, 23, 23, WHITE_ON_BLUE)
+        expect_golden_screen(run, "bad_drive_question", waiting=True)
         run.keys("Left")  # any key but Q: the drive prompt again, "C" in the field
         run.wait_until(lambda: run.row_text(24).strip() == "", "the message bar to go")
         wait_for_drive_prompt(run)
@@ -132,9 +129,7 @@ def existing_directory_question(settings):
         reach_directory_prompt(run)
         run.keys("Enter")
         run.wait_for_text(EXISTS_LINES[1], row=24)
-        cells = run.cells()
-        expect_row(run, 23, EXISTS_LINES[0], 12, WHITE_ON_RED, cells)
-        expect_row(run, 24, EXISTS_LINES[1], 1, WHITE_ON_RED, cells)
+        expect_golden_screen(run, "directory_exists_question", waiting=True)
         run.keys("Enter")  # re-select: the directory prompt again, with KFONT
         run.wait_until(lambda: run.row_text(23).strip() == "", "the question to go")
         wait_for_directory_prompt(run)

@@ -7,9 +7,9 @@ import statistics
 import time
 
 from installer_screens import (
-    ABORT_LINE, BAD_DRIVE_LINE, TITLE_LINE, WHITE_ON_BLUE, WHITE_ON_RED, expect_golden_screen,
-    expect_row, expect_title_band, start_installer, wait_for_drive_prompt)
-from tmux_session import AFTER_EXIT_MARK, attribute_row, check, main_of
+    ABORT_LINE, BAD_DRIVE_LINE, TITLE_LINE, expect_golden_screen, expect_title_band, start_installer,
+    wait_for_drive_prompt)
+from tmux_session import AFTER_EXIT_MARK, check, main_of
 
 # Ways a run ends by itself: (name, keys to press after the drive prompt, pane height, the golden
 # screen left above the shell). The taller pane shows that the shell's next line goes below the
@@ -123,15 +123,12 @@ def resize_repaints(settings):
                        "every row of the screen painted again at 100x30")
         check(run.cursor()[:2] == (10, 62), "cursor not back on the drive field", run.cursor())
 
-        run.keys("b", "Enter")
+        run.keys("d", "Enter")
         run.wait_for_text(BAD_DRIVE_LINE, row=24)
         erase_behind_its_back(run)
         run.resize(80, 25)
         run.wait_for_text(BAD_DRIVE_LINE, row=24)
-        cells = run.cells()
-        expect_title_band(run, cells)
-        expect_row(run, 24, BAD_DRIVE_LINE, 5, WHITE_ON_RED, cells)
-        check(set(attribute_row(cells, 12)) == {WHITE_ON_BLUE}, "the working field not painted again")
+        expect_golden_screen(run, "bad_drive_question", waiting=True)
         run.keys("q")  # the question still takes its key after the repaints
         check(run.wait_for_exit() == 1, "exit status")
         expect_golden_screen(run, "aborted", last_row=24)
