@@ -19,38 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> split_glyphs(const std::string &line)
-{
-    std::vector<std::string> glyphs;
-    for (size_t i = 0; i < line.size();) {
-        size_t length = 1;
-        const unsigned char lead = static_cast<unsigned char>(line[i]);
-        if (lead >= 0xF0)
-            length = 4;
-        else if (lead >= 0xE0)
-            length = 3;
-        else if (lead >= 0xC0)
-            length = 2;
-        glyphs.push_back(line.substr(i, length));
-        i += length;
-    }
-    return glyphs;
-}
-
-ScreenDump parse_screen_dump(const std::string &content)
-{
-    ScreenDump dump;
-    std::istringstream lines(content);
-    std::string line;
-    for (int row = 0; row < 25 && std::getline(lines, line); ++row)
-        dump.glyphs.push_back(split_glyphs(line));
-    for (int row = 0; row < 25 && std::getline(lines, line); ++row)
-        dump.attributes.push_back(line);
-    if (std::getline(lines, line))
-        sscanf(line.c_str(), "cursor %d %d", &dump.cursor_row, &dump.cursor_column);
-    return dump;
-}
-
 std::string drain(int descriptor)
 {
     std::string text;
@@ -88,27 +56,6 @@ bool write_keys(int fd, const std::string &keys)
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return written == keys.size();
-}
-
-std::string ScreenDump::text(int row, int column, int count) const
-{
-    std::string joined;
-    for (int cell = column; cell < column + count; ++cell)
-        joined += glyphs.at(row - 1).at(cell - 1);
-    return joined;
-}
-
-int ScreenDump::attribute(int row, int column) const
-{
-    return std::stoi(attributes.at(row - 1).substr((column - 1) * 2, 2), nullptr, 16);
-}
-
-bool ScreenDump::row_has_attribute(int row, int wanted, int first, int last) const
-{
-    for (int column = first; column <= last; ++column)
-        if (attribute(row, column) != wanted)
-            return false;
-    return true;
 }
 
 pid_t start_headless_program(std::vector<std::string> words, int input_fd, int output_fd, int error_fd)
@@ -169,10 +116,8 @@ ProgramRun run_fontsetup(const std::vector<std::string> &arguments, const std::s
     waitpid(child, &status, 0);
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.standard_error = error_text;
-    if (fs::exists(dump_path)) {
+    if (fs::exists(dump_path))
         run.screen_dump = read_whole_file(dump_path);
-        run.screen = parse_screen_dump(run.screen_dump);
-    }
     if (fs::exists(last_dir_path))
         run.last_dir = read_whole_file(last_dir_path);
     return run;

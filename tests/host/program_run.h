@@ -9,26 +9,11 @@
 
 #include "temp_dir.h"
 
-struct ScreenDump {
-    std::vector<std::vector<std::string>> glyphs;  // [row 0-24][column 0-79], one UTF-8 glyph each
-    std::vector<std::string> attributes;           // [row 0-24], 160 hex digits
-    int cursor_row = 0;
-    int cursor_column = 0;
-
-    // Glyphs of row (1-25) from column (1-80), count cells, joined.
-    std::string text(int row, int column, int count) const;
-    std::string row_text(int row) const { return text(row, 1, 80); }
-    int attribute(int row, int column) const;
-    // True when every cell of row from first to last column has the attribute.
-    bool row_has_attribute(int row, int attribute, int first = 1, int last = 80) const;
-};
-
 struct ProgramRun {
     int exit_status = -1;
     std::string standard_output;
     std::string standard_error;
-    std::string screen_dump;  // the --screen-dump file as written
-    ScreenDump screen;
+    std::string screen_dump;  // the --screen-dump file as written; compare it with a golden screen
     std::string last_dir;
 };
 

@@ -1,5 +1,5 @@
 // Whole runs of the real binary: keys on a pipe, the sample disk copied to a scratch directory,
-// another scratch directory as drive C:, and the final screen read from the dump.
+// another scratch directory as drive C:, and the final screen compared with its golden screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
