@@ -37,6 +37,7 @@ NAMED_KEYS = {
 
 COMPANION_FILES = ["fnx.exe", "presets.pjl", "manual.exe", "manual.txt"]
 
+
 class Scenario(NamedTuple):
     keys: list
     golden: str                 # the golden screen of the ending (tests/golden/)

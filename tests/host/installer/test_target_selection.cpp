@@ -104,7 +104,7 @@ TEST_P(SharedDriveQuit, MakesTheProgramsDirectoryCurrentAgain)
         target.write_file(std::string("DISK1/") + name, name);
     fs::create_directory(target.path() / "KFONT");
     EXPECT_EQ(run("C:\\DISK1\\SETUP.EXE", GetParam().keys), 1);
-    EXPECT_TRUE(abort_screen_shown());
+    expect_golden_screen(screen_model_dump(), "aborted");
     EXPECT_EQ(get_current_drive(), 3);
     EXPECT_EQ(current_directory(), "C:\\DISK1");
 }
