@@ -79,11 +79,20 @@ bool open_display_terminal(int *display_fd, std::string *error)
     return true;
 }
 
-// Terminal restore first, then keypad mode and raw mode: every way out undoes them.
-void start_terminal(int display_fd, bool utf8)
+// Terminal restore first, then keypad mode and raw mode: every way out undoes them. Keys from a
+// pipe need no terminfo entry, and a run with no terminal at all needs no locale either.
+void start_terminal(int display_fd)
 {
     install_terminal_restore();
-    TerminalKeys keys = load_terminal_keys(display_fd >= 0 ? display_fd : STDIN_FILENO);
+    const bool keys_from_terminal = isatty(STDIN_FILENO) == 1;
+    bool utf8 = false;
+    if (display_fd >= 0 || keys_from_terminal) {
+        setlocale(LC_ALL, "");
+        utf8 = locale_is_utf8();
+    }
+    TerminalKeys keys;
+    if (keys_from_terminal)
+        keys = load_terminal_keys(display_fd >= 0 ? display_fd : STDIN_FILENO);
     if (display_fd >= 0)
         start_terminal_display(display_fd, utf8, keys.keypad_transmit_on, keys.keypad_transmit_off);
     start_keyboard(STDIN_FILENO, keys.sequences, utf8);
@@ -105,7 +114,6 @@ int finish_run(const SetUp &set_up, int status)
 
 int main(int argument_count, char **argument_vector)
 {
-    setlocale(LC_ALL, "");
     Options options;
     std::string error;
     if (!parse_options(argument_count, argument_vector, &options, &error)) {
@@ -129,7 +137,7 @@ int main(int argument_count, char **argument_vector)
         !open_output_file(options.screen_dump_file, &set_up.screen_dump_fd, &error) ||
         !open_output_file(options.last_dir_file, &set_up.last_dir_fd, &error))
         return fail(error);
-    start_terminal(display_fd, locale_is_utf8());
+    start_terminal(display_fd);
 
     std::string program_path = set_up.program_path;
     char *installer_arguments[] = {&program_path[0], nullptr};

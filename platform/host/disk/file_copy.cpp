@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <string>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@ namespace {
 
 const size_t KERNEL_COPY_CHUNK = 1 << 30;
 const size_t BUFFER_SIZE = 1 << 16;
-const char TEMPORARY_NAME[] = "/.fontsetup-copy-XXXXXX";  // a dot name: no directory search shows it
+const char TEMPORARY_PREFIX[] = "/.fontsetup-copy-";  // a dot name: no directory search shows it
 
 // The errors by which the kernel says that a method does not serve these two files.
 bool method_refused(int error)
@@ -103,37 +104,125 @@ mode_t new_file_mode()
     return mode;
 }
 
-// Fills the open temporary file and gives it the mode and times of a finished copy; closes it.
-int finish_temporary(int source_fd, const struct stat &source_status, int temporary_fd)
+// Gives the filled temporary the source's times and, when it was made with another mode, the mode
+// of a new file.
+int finish_temporary(int source_fd, const struct stat &source_status, int temporary_fd, bool set_mode)
 {
     int error = copy_descriptor_contents(source_fd, temporary_fd, CopyMethod::COPY_FILE_RANGE);
     const struct timespec times[2] = {source_status.st_atim, source_status.st_mtim};
-    if (error == 0 && (fchmod(temporary_fd, new_file_mode()) != 0 || futimens(temporary_fd, times) != 0))
+    if (error == 0 && set_mode && fchmod(temporary_fd, new_file_mode()) != 0)
         error = errno;
+    if (error == 0 && futimens(temporary_fd, times) != 0)
+        error = errno;
+    return error;
+}
+
+// A file of destination's name that is the source itself, or that may not be written, is kept.
+CopyOutcome check_replaced_file(const struct stat &source_status, const std::string &destination)
+{
+    struct stat status;
+    if (stat(destination.c_str(), &status) != 0)
+        return CopyOutcome::COPIED;
+    if (status.st_dev == source_status.st_dev && status.st_ino == source_status.st_ino)
+        return CopyOutcome::SAME_FILE;
+    if (S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0)
+        return CopyOutcome::ACCESS_DENIED;
+    return CopyOutcome::COPIED;
+}
+
+std::string descriptor_path(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Gives the unnamed file a dot name beside destination, so that rename can put it in place.
+int link_under_temporary_name(int temporary_fd, const std::string &destination, std::string *temporary)
+{
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temporary = directory_of(destination) + TEMPORARY_PREFIX + std::to_string(getpid()) + "-" +
+                     std::to_string(++serial);
+        if (linkat(AT_FDCWD, descriptor_path(temporary_fd).c_str(), AT_FDCWD, temporary->c_str(),
+                   AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+// A new name takes the unnamed file in one link; a name in use is replaced through a temporary
+// name and a rename. -1 when the file system cannot give an unnamed file a name.
+int publish_unnamed_file(int temporary_fd, const struct stat &source_status, const std::string &destination,
+                         CopyOutcome *refused)
+{
+    if (linkat(AT_FDCWD, descriptor_path(temporary_fd).c_str(), AT_FDCWD, destination.c_str(),
+               AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != EEXIST)
+        return errno == ENOENT || errno == EXDEV || errno == EPERM || method_refused(errno) ? -1 : errno;
+    *refused = check_replaced_file(source_status, destination);
+    if (*refused != CopyOutcome::COPIED)
+        return 0;
+    std::string temporary;
+    int error = link_under_temporary_name(temporary_fd, destination, &temporary);
+    if (error == 0 && rename(temporary.c_str(), destination.c_str()) != 0) {
+        error = errno;
+        unlink(temporary.c_str());
+    }
+    return error;
+}
+
+// The copy as an unnamed file (O_TMPFILE), named only when whole; -1 when the file system has
+// no unnamed files or they cannot be named here.
+int copy_as_unnamed_file(int source_fd, const struct stat &source_status, const std::string &destination,
+                         CopyOutcome *refused)
+{
+    int temporary_fd = open(directory_of(destination).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (temporary_fd < 0)
+        return errno == EISDIR || method_refused(errno) ? -1 : errno;
+    int error = finish_temporary(source_fd, source_status, temporary_fd, false);
+    if (error == 0)
+        error = publish_unnamed_file(temporary_fd, source_status, destination, refused);
     if (close(temporary_fd) != 0 && error == 0)
         error = errno;
+    return error;
+}
+
+// The copy as a dot-named temporary file renamed into place.
+int copy_as_named_temporary(int source_fd, const struct stat &source_status, const std::string &destination,
+                            CopyOutcome *refused)
+{
+    *refused = check_replaced_file(source_status, destination);
+    if (*refused != CopyOutcome::COPIED)
+        return 0;
+    std::string temporary = directory_of(destination) + TEMPORARY_PREFIX + "XXXXXX";
+    int temporary_fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (temporary_fd < 0)
+        return errno;
+    int error = finish_temporary(source_fd, source_status, temporary_fd, true);
+    if (close(temporary_fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && rename(temporary.c_str(), destination.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        unlink(temporary.c_str());
     return error;
 }
 
 CopyOutcome copy_from_open_source(int source_fd, const std::string &destination)
 {
     struct stat source_status;
-    struct stat destination_status;
     if (fstat(source_fd, &source_status) != 0 || !S_ISREG(source_status.st_mode))
         return CopyOutcome::SOURCE_NOT_FOUND;
-    if (stat(destination.c_str(), &destination_status) == 0 &&
-        destination_status.st_dev == source_status.st_dev && destination_status.st_ino == source_status.st_ino)
-        return CopyOutcome::SAME_FILE;
-    std::string temporary = directory_of(destination) + TEMPORARY_NAME;
-    int temporary_fd = mkostemp(&temporary[0], O_CLOEXEC);
-    if (temporary_fd < 0)
-        return outcome_of_error(errno);
-    int error = finish_temporary(source_fd, source_status, temporary_fd);
-    if (error == 0 && rename(temporary.c_str(), destination.c_str()) != 0)
+    CopyOutcome refused = CopyOutcome::COPIED;
+    int error = copy_as_unnamed_file(source_fd, source_status, destination, &refused);
+    if (error == -1 && lseek(source_fd, 0, SEEK_SET) == 0)
+        error = copy_as_named_temporary(source_fd, source_status, destination, &refused);
+    if (error == -1)
         error = errno;
     if (error == 0)
-        return CopyOutcome::COPIED;
-    unlink(temporary.c_str());
+        return refused;
     return outcome_of_error(error);
 }
 

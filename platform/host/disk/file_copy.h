@@ -14,8 +14,11 @@ enum class CopyOutcome {
     FAILED,
 };
 
-// Writes a temporary file beside destination and renames it into place, replacing a file there;
-// the temporary is removed on every failure. The copy keeps the source's modification time.
+// Writes the copy as an unnamed file in destination's directory and links it in place when whole;
+// where the file system has no unnamed files, or a file is replaced, a dot-named temporary is
+// renamed into place instead. The temporary is removed on every failure. A file without write
+// permission (DOS's read-only attribute) is not replaced: ACCESS_DENIED. The copy keeps the
+// source's modification time and gets the mode of a new file.
 // The ending signals (posix/ending_signals.h) wait until the copy and its clean-up are over.
 CopyOutcome copy_file_atomically(const std::string &source, const std::string &destination);
 

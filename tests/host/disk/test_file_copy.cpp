@@ -83,6 +83,46 @@ TEST(FileCopyTest, ReplacesTheDestinationAndKeepsTheModificationTime)
     EXPECT_TRUE(S_ISREG(status.st_mode));
 }
 
+// Whatever the destination held, the copy gets the mode of a new file, and a file without
+// write permission is left as it was.
+TEST(FileCopyTest, ReplacesWritableFilesOnlyAndGivesANewFilesMode)
+{
+    TempDir scratch;
+    scratch.write_file("source", "new contents");
+    ASSERT_EQ(chmod(scratch.file("source").c_str(), 0751), 0);
+    mode_t mask = umask(022);
+    struct Case {
+        const char *name;
+        int existing_mode;  // -1: no file there before
+        CopyOutcome outcome;
+        const char *contents_afterwards;
+    } cases[] = {
+        {"new", -1, CopyOutcome::COPIED, "new contents"},
+        {"writable", 0644, CopyOutcome::COPIED, "new contents"},
+        {"owner-writable-only", 0200, CopyOutcome::COPIED, "new contents"},
+        {"read-only", 0444, CopyOutcome::ACCESS_DENIED, "old"},
+        {"no-permission", 0000, CopyOutcome::ACCESS_DENIED, "old"},
+    };
+    for (const Case &c : cases) {
+        if (c.existing_mode >= 0) {
+            scratch.write_file(c.name, "old");
+            ASSERT_EQ(chmod(scratch.file(c.name).c_str(), static_cast<mode_t>(c.existing_mode)), 0);
+        }
+        EXPECT_EQ(copy_file_atomically(scratch.file("source"), scratch.file(c.name)), c.outcome) << c.name;
+        if (c.outcome != CopyOutcome::COPIED)
+            chmod(scratch.file(c.name).c_str(), 0600);
+        EXPECT_EQ(scratch.read_file(c.name), c.contents_afterwards) << c.name;
+    }
+    umask(mask);
+    struct stat status;
+    ASSERT_EQ(stat(scratch.file("new").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    ASSERT_EQ(stat(scratch.file("writable").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    EXPECT_EQ(scratch.list(), (std::vector<std::string>{"new", "no-permission", "owner-writable-only", "read-only",
+                                                        "source", "writable"}));
+}
+
 TEST(FileCopyTest, CopiesAnEmptyFile)
 {
     TempDir scratch;
