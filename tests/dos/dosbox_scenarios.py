@@ -70,6 +70,11 @@ SCENARIOS = {
     "copy_not_arrived": Scenario(["ENTER", "ENTER", "I"], "file_not_copied", {"FILE": "COURIER.SFS"},
                                  existing=("KFONT", "KFONT/COURIER.SFS")),
     "too_many_fonts": Scenario(["ENTER", "ENTER"], "too_many_fonts", extra_fonts=69),
+    # DOS cuts a name past 8 characters: KFONTABCD is made, entered and copied into as KFONTABC.
+    "long_directory_name": Scenario(["ENTER", *["RIGHT"] * 5, "A", "B", "C", "D", "ENTER"], "completion",
+                                    installed_into="KFONTABC"),
+    "long_directory_name_existing_install": Scenario(["ENTER", *["RIGHT"] * 5, "A", "B", "C", "D", "E", "ENTER", "I"],
+                                                     "completion", existing=("KFONTABC",), installed_into="KFONTABC"),
 }
 
 # CP437 glyphs of the control codes 00h-1Fh, as a text screen shows them; the rest is Python's.

@@ -1,5 +1,6 @@
 #include "platform/host/disk/dos_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,6 +63,20 @@ bool is_valid_dos_name(const std::string &name)
         return is_valid_name_part(name, NAME_PART_LENGTH);
     return is_valid_name_part(name.substr(0, dot), NAME_PART_LENGTH) &&
            is_valid_name_part(name.substr(dot + 1), EXTENSION_PART_LENGTH);
+}
+
+std::string dos_cut_name(const std::string &component)
+{
+    for (unsigned char c : component)
+        if (c != '.' && !is_dos_name_character(c))
+            return component;
+    size_t dot = component.find('.');
+    if (dot == std::string::npos)
+        return component.substr(0, NAME_PART_LENGTH);
+    if (component.find('.', dot + 1) != std::string::npos)
+        return component;
+    return component.substr(0, std::min(dot, NAME_PART_LENGTH)) + "." +
+           component.substr(dot + 1, EXTENSION_PART_LENGTH);
 }
 
 std::string dos_upper_case(const std::string &text)

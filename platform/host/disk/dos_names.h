@@ -8,6 +8,11 @@
 // no control characters and none of " * + , . / : ; < = > ? [ \ ] |. Bytes 128-255 are allowed.
 bool is_valid_dos_name(const std::string &name);
 
+// The name DOS makes of a path component: a name part past 8 characters cut to its first 8, an
+// extension past 3 to its first 3 (KFONTABCD -> KFONTABC, COURIER.SFSX -> COURIER.SFS). A name
+// with a character DOS refuses or a second dot is returned as given.
+std::string dos_cut_name(const std::string &component);
+
 // ASCII letters raised; every other byte, 128-255 included, unchanged.
 std::string dos_upper_case(const std::string &text);
 bool equal_ignoring_case(const std::string &left, const std::string &right);

@@ -14,9 +14,15 @@ bool is_drive_letter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool is_acceptable_component(const std::string &component)
+// The component as DOS takes it, cut to 8.3; false when DOS would refuse it even so.
+bool take_component(const std::string &given, std::string *component)
 {
-    return component == "." || component == ".." || is_valid_dos_name(component);
+    if (given == "." || given == "..") {
+        *component = given;
+        return true;
+    }
+    *component = dos_cut_name(given);
+    return is_valid_dos_name(*component);
 }
 
 }  // namespace
@@ -43,9 +49,10 @@ bool parse_dos_path(const char *text, DosPath *path)
         }
         if (component.empty())
             continue;
-        if (!is_acceptable_component(component))
+        std::string taken;
+        if (!take_component(component, &taken))
             return false;
-        path->components.push_back(component);
+        path->components.push_back(taken);
         component.clear();
     }
     return true;

@@ -8,12 +8,13 @@
 struct DosPath {
     char drive;                           // upper-case letter, or 0 when the path names none
     bool from_root;                       // starts with a backslash after the drive
-    std::vector<std::string> components;  // as given, "." and ".." included; empty ones dropped
+    std::vector<std::string> components;  // cut to 8.3 as DOS cuts them, "." and ".." included; empty ones dropped
 };
 
 // Splits "C:\KFONT\X.SFS", "..\X", "X.SFS" or "C:"; both slashes separate, as the DOS kernel
-// allows. False for an empty text, a colon anywhere but after a leading letter, or a component
-// that is neither "." nor ".." nor a valid DOS name (so wildcards are refused too).
+// allows. Each name is cut as DOS cuts it (KFONTABCD names KFONTABC). False for an empty text, a
+// colon anywhere but after a leading letter, or a component that is neither "." nor ".." nor a
+// valid DOS name once cut (so wildcards are refused too).
 bool parse_dos_path(const char *text, DosPath *path);
 
 // Walks components from base the DOS way: "." stays, ".." goes up, and the root's parent is the root.

@@ -154,4 +154,40 @@ TEST_F(DiskServicesTest, FileSizeCountsBytesOfOrdinaryFiles)
         EXPECT_EQ(get_file_size(c.path), c.size) << c.path;
 }
 
+// DOS cuts every name part past 8.3, so an over-long name reaches the cut one in every operation.
+TEST_F(DiskServicesTest, LongNamePartsAreCutAsDosCutsThem)
+{
+    EXPECT_EQ(make_directory("A:\\KFONTABCD"), 0);
+    EXPECT_EQ(drive_a.list(), (std::vector<std::string>{"EMPTY.TXT", "FNX.EXE", "KFONTABC", "kfont"}));
+    EXPECT_EQ(make_directory("A:\\KFONTABCXYZ"), -1);  // the same directory once cut
+    drive_a.write_file("KFONTABC/COURIER.SFS", "1234");
+    struct Case {
+        const char *path;
+        int16_t test_result;
+        int32_t size;
+    } cases[] = {
+        {"A:\\KFONTABCD\\COURIER.SFS", 0, 4},
+        {"A:\\kfontabcxyz\\courier.sfs", 0, 4},
+        {"A:\\KFONTABC\\COURIER.SFSXYZ", 0, 4},
+        {"A:\\KFONTABC\\COURIERNEW.SFS", -1, -1},
+        {"A:\\KFONTABC\\COURIER", -1, -1},
+        {"A:\\KFONTAB\\COURIER.SFS", -1, -1},
+        {"FNX.EXECUTABLE", 0, 5},
+        {"A:\\KFONTABCD.X.Y\\COURIER.SFS", -1, -1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(test_file(c.path), c.test_result) << c.path;
+        EXPECT_EQ(get_file_size(c.path), c.size) << c.path;
+    }
+    SearchRecord record;
+    ASSERT_EQ(start_directory_search("A:\\KFONTABCDEF\\*.SFS", 0, &record), 0);
+    EXPECT_STREQ(record.name, "COURIER.SFS");
+    EXPECT_EQ(change_directory("A:\\KFONTABCD"), 0);
+    EXPECT_EQ(current_directory(), "A:\\KFONTABC");
+    EXPECT_EQ(run_command_line("copy ..\\fnx.executable A:\\KFONTABCD\\download.exe >NUL"), COMMAND_DONE);
+    EXPECT_EQ(drive_a.read_file("KFONTABC/download.exe"), "12345");
+    EXPECT_EQ(run_command_line("copy ..\\fnx.exe A:\\KFONTABCD >NUL"), COMMAND_DONE);
+    EXPECT_EQ(drive_a.read_file("KFONTABC/fnx.exe"), "12345");
+}
+
 }  // namespace

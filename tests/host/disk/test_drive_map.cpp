@@ -48,7 +48,14 @@ TEST(DosPathTest, ParsesDriveRootAndComponents)
         {"C:\\A:B", false, 0, false, {}},
         {"*.SFS", false, 0, false, {}},
         {"C:\\...", false, 0, false, {}},
-        {"C:\\LONGFILENAME.TXT", false, 0, false, {}},
+        {"C:\\LONGFILENAME.TXT", true, 'C', true, {"LONGFILE.TXT"}},
+        {"C:\\KFONTABCD\\courier.sfsx", true, 'C', true, {"KFONTABC", "courier.sfs"}},
+        {"KFONTABCDEFGHIJ", true, 0, false, {"KFONTABC"}},
+        {"ABCDEFGHI.J", true, 0, false, {"ABCDEFGH.J"}},
+        {"..\\LONGNAMES\\.", true, 0, false, {"..", "LONGNAME", "."}},
+        {"C:\\A.B.C", false, 0, false, {}},
+        {"C:\\LONG NAME", false, 0, false, {}},
+        {"C:\\LONGNAME*", false, 0, false, {}},
         {"C:\\TWO WORDS", false, 0, false, {}},
     };
     for (const Case &c : cases) {
