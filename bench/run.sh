@@ -3,12 +3,17 @@
 #  1. install speed: 72 font files of 256 KB (and the four companions) installed headless by the
 #     real binary, against cp of the same files into a fresh directory; each round times both,
 #     back to back, and the median of the rounds' ratios is reported;
+#     and the system calls each makes for one such install (strace -f -c), when strace is there;
 #  2. terminal output: the bytes the terminal receives for a whole default run under a
 #     pseudo-terminal (script), and those sent for the title screen before the first key, against
 #     the 24x80 cells of the title screen's text.
 # Usage: bench/run.sh [path/to/fontsetup] [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Started from a terminal, fontsetup would draw on it; the install is timed headless, as in CI.
+if [ -z "${FONTSETUP_BENCH_DETACHED:-}" ] && (: </dev/tty) 2>/dev/null; then
+    FONTSETUP_BENCH_DETACHED=1 exec setsid -w bash "$0" "$@"
+fi
 
 program="$(realpath "${1:-build/fontsetup}")"
 rounds="${2:-9}"
@@ -61,7 +66,24 @@ for round in $(seq 1 "$rounds"); do
     rm -rf "$work/install$round" "$work/cp$round"
 done
 install_ratio=$(printf '%s\n' "${ratios[@]}" | median)
-echo "install: median ratio fontsetup/cp over $rounds rounds: $install_ratio (goal: at most 1.3)"
+echo "install: median ratio fontsetup/cp over $rounds rounds: $install_ratio (goal: at most 1.1)"
+
+# The calls counted by strace -c for one install and one cp of the same files; its last line is the total.
+system_calls() { awk '$NF == "total" { print $4 }' "$1"; }
+if command -v strace >/dev/null; then
+    mkdir "$work/traced-install" "$work/traced-cp"
+    printf '\r\r' | strace -f -c -o "$work/install.strace" "$program" --source "$work/disk" \
+        --drive C="$work/traced-install" >/dev/null 2>&1 || true
+    strace -f -c -o "$work/cp.strace" cp "$work"/disk/* "$work/traced-cp"
+    files=$((FONT_COUNT + 4))
+    install_calls=$(system_calls "$work/install.strace")
+    cp_calls=$(system_calls "$work/cp.strace")
+    echo "install: system calls for $files files: fontsetup $install_calls" \
+        "($(awk -v a="$install_calls" -v n="$files" 'BEGIN { printf "%.1f", a / n }') a file)," \
+        "cp $cp_calls ($(awk -v a="$cp_calls" -v n="$files" 'BEGIN { printf "%.1f", a / n }') a file)"
+else
+    echo "install: strace not found, system calls not counted"
+fi
 
 # The pty that script makes has no size of its own: give it 80x25 before the program starts.
 # Keys come a second late, so everything before them is the title screen with the drive prompt.

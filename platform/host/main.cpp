@@ -2,6 +2,7 @@
 // installer and leaves the last screen, the dump and the last directory behind.
 #include "installer/run_installer.h"
 #include "platform/host/disk/drive_map.h"
+#include "platform/host/disk/left_out_files.h"
 #include "platform/host/keyboard/keyboard.h"
 #include "platform/host/options.h"
 #include "platform/host/terminal/screen_dump.h"
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,11 +100,23 @@ void start_terminal(int display_fd)
     start_keyboard(STDIN_FILENO, keys.sequences, utf8);
 }
 
+// The screen shows only what DOS would; the files it could not show are named here.
+void report_left_out_files()
+{
+    std::vector<std::string> lines = left_out_file_lines();
+    if (lines.empty())
+        return;
+    fputs("fontsetup: files of the disk left out, having no DOS name of their own:\n", stderr);
+    for (const std::string &line : lines)
+        fprintf(stderr, "  %s\n", line.c_str());
+}
+
 int finish_run(const SetUp &set_up, int status)
 {
     present_screen();
     stop_terminal_display();
     restore_terminal();
+    report_left_out_files();
     if (!replace_file_contents(set_up.screen_dump_fd, format_screen_dump(screen_model())))
         return fail(std::string("the screen dump could not be written: ") + strerror(errno));
     if (!replace_file_contents(set_up.last_dir_fd, current_host_directory() + "\n"))

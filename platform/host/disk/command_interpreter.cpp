@@ -1,6 +1,8 @@
 #include "platform/host/disk/command_interpreter.h"
 
 #include "platform/platform.h"
+#include "platform/host/disk/directory_listing.h"
+#include "platform/host/disk/host_paths.h"
 #include "platform/host/disk/dos_names.h"
 #include "platform/host/disk/dos_path.h"
 #include "platform/host/disk/drive_map.h"
@@ -9,7 +11,6 @@
 #include "platform/host/posix/write_all.h"
 
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,19 +64,14 @@ const char *message_of(CopyOutcome outcome)
     return "File creation error";
 }
 
-bool is_directory(const std::string &host_path)
-{
-    struct stat status;
-    return stat(host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // A destination that is a directory takes the source's last name, as given, inside it.
 bool resolve_destination(const std::string &source, const std::string &destination,
                          std::string *host_destination)
 {
-    if (!resolve_dos_path(destination.c_str(), host_destination))
+    HostEntry named;
+    if (!resolve_dos_path(destination.c_str(), host_destination, &named))
         return false;
-    if (!is_directory(*host_destination))
+    if (named != HostEntry::DIRECTORY)
         return true;
     DosPath source_path;
     parse_dos_path(source.c_str(), &source_path);
@@ -101,7 +97,9 @@ CopyOutcome run_copy(const std::string &source, const std::string &destination)
         return CopyOutcome::SOURCE_NOT_FOUND;
     if (!resolve_destination(source, destination, &host_destination))
         return CopyOutcome::PATH_NOT_FOUND;
-    return copy_file_atomically(host_source, host_destination);
+    CopyOutcome outcome = copy_file_atomically(host_source, host_destination);
+    forget_directory_listing(parent_directory(host_destination));
+    return outcome;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "platform/host/disk/drive_map.h"
 
+#include "platform/host/disk/directory_listing.h"
 #include "platform/host/disk/dos_names.h"
 #include "platform/host/disk/dos_path.h"
+#include "platform/host/disk/host_paths.h"
 
-#include <algorithm>
-#include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -35,11 +35,6 @@ Drive *mapped_drive(char letter)
     if (index < 0 || drives[index].root.empty())
         return nullptr;
     return &drives[index];
-}
-
-std::string join_host_path(const std::string &directory, const std::string &name)
-{
-    return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
 bool lies_inside(const std::string &root, const std::string &path)
@@ -76,59 +71,37 @@ std::vector<std::string> components_below(const std::string &root, const std::st
     return components;
 }
 
-// The first in byte order of the entries of directory whose names differ from wanted only in
-// case; "" when there is none.
-std::string find_entry_of_other_case(const std::string &directory, const std::string &wanted)
-{
-    DIR *listing = opendir(directory.c_str());
-    if (listing == nullptr)
-        return "";
-    std::vector<std::string> candidates;
-    while (dirent *entry = readdir(listing))
-        if (equal_ignoring_case(entry->d_name, wanted))
-            candidates.push_back(entry->d_name);
-    closedir(listing);
-    if (candidates.empty())
-        return "";
-    return *std::min_element(candidates.begin(), candidates.end());
-}
-
-// The entry of directory that wanted names, the exact name first; false when there is none.
-bool find_entry(const std::string &directory, const std::string &wanted, std::string *name,
-                struct stat *status)
-{
-    *name = wanted;
-    if (lstat(join_host_path(directory, wanted).c_str(), status) == 0)
-        return true;
-    *name = find_entry_of_other_case(directory, wanted);
-    return !name->empty() && lstat(join_host_path(directory, *name).c_str(), status) == 0;
-}
-
 // Follows components down from root. A symbolic link is replaced by its target, which must lie
 // inside root, so the result never leaves the drive; after the first missing component the rest
 // are kept as given.
 bool walk_host_directories(const std::string &root, const std::vector<std::string> &components,
-                           std::string *host_path)
+                           std::string *host_path, HostEntry *last)
 {
     std::string at = root;
     bool missing = false;
+    *last = HostEntry::DIRECTORY;
     for (const std::string &component : components) {
-        std::string name;
-        struct stat status;
-        if (missing || !find_entry(at, component, &name, &status)) {
+        DirectoryEntry entry;
+        if (missing || !find_directory_entry(at, component, &entry)) {
             missing = true;
-            at = join_host_path(at, component);
+            at = host_path_in(at, component);
+            *last = HostEntry::MISSING;
             continue;
         }
-        at = join_host_path(at, name);
-        if (S_ISLNK(status.st_mode) && (!canonical_path(at, &at) || !lies_inside(root, at)))
+        at = host_path_in(at, entry.name);
+        *last = entry.type == EntryType::DIRECTORY ? HostEntry::DIRECTORY : HostEntry::OTHER;
+        if (entry.type != EntryType::SYMBOLIC_LINK)
+            continue;
+        struct stat status;
+        if (!canonical_path(at, &at) || !lies_inside(root, at) || stat(at.c_str(), &status) != 0)
             return false;
+        *last = S_ISDIR(status.st_mode) ? HostEntry::DIRECTORY : HostEntry::OTHER;
     }
     *host_path = at;
     return true;
 }
 
-bool resolve_on_drive(const char *dos_path, char *letter, std::string *host_path)
+bool resolve_on_drive(const char *dos_path, char *letter, std::string *host_path, HostEntry *last)
 {
     DosPath parsed;
     if (!parse_dos_path(dos_path, &parsed))
@@ -140,7 +113,7 @@ bool resolve_on_drive(const char *dos_path, char *letter, std::string *host_path
     std::vector<std::string> base;
     if (!parsed.from_root)
         base = drive->current;
-    return walk_host_directories(drive->root, walk_components(base, parsed.components), host_path);
+    return walk_host_directories(drive->root, walk_components(base, parsed.components), host_path, last);
 }
 
 std::string joined(const std::vector<std::string> &components, const std::string &separator)
@@ -192,6 +165,7 @@ void reset_drive_map()
 {
     for (Drive &drive : drives)
         drive = Drive();
+    forget_directory_listings();
     current_letter = START_DRIVE;
 }
 
@@ -216,10 +190,11 @@ std::string dos_path_of_host_directory(const std::string &host_directory)
     return dos_form(static_cast<char>('A' + deepest), components);
 }
 
-bool resolve_dos_path(const char *dos_path, std::string *host_path)
+bool resolve_dos_path(const char *dos_path, std::string *host_path, HostEntry *last)
 {
     char letter;
-    return resolve_on_drive(dos_path, &letter, host_path);
+    HostEntry ignored;
+    return resolve_on_drive(dos_path, &letter, host_path, last != nullptr ? last : &ignored);
 }
 
 std::string current_host_directory()
@@ -229,7 +204,7 @@ std::string current_host_directory()
         return "";
     std::string directory = drive->root;
     for (const std::string &component : drive->current)
-        directory = join_host_path(directory, component);
+        directory = host_path_in(directory, component);
     return directory;
 }
 
@@ -256,9 +231,8 @@ bool change_drive_directory(const char *dos_path)
 {
     char letter;
     std::string host_path;
-    struct stat status;
-    if (!resolve_on_drive(dos_path, &letter, &host_path) || stat(host_path.c_str(), &status) != 0 ||
-        !S_ISDIR(status.st_mode))
+    HostEntry last;
+    if (!resolve_on_drive(dos_path, &letter, &host_path, &last) || last != HostEntry::DIRECTORY)
         return false;
     Drive *drive = mapped_drive(letter);
     drive->current = components_below(drive->root, host_path);

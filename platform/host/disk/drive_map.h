@@ -17,10 +17,14 @@ void reset_drive_map();
 // inside a mapped drive, "" when it lies in none. The deepest mapping wins.
 std::string dos_path_of_host_directory(const std::string &host_directory);
 
+// What a resolved path names, as far as the listings of its directories tell.
+enum class HostEntry { MISSING, DIRECTORY, OTHER };
+
 // Resolves a DOS path against the current drive and its current directory, case-insensitively
-// component by component, never outside its drive's directory. Components that do not exist are
-// kept as given. False when the drive is unmapped or the path would leave the drive.
-bool resolve_dos_path(const char *dos_path, std::string *host_path);
+// component by component (a name that several host names share in different cases is the first
+// of them in byte order), never outside its drive's directory. Components that do not exist are
+// kept as given, cut to 8.3. False when the drive is unmapped or the path would leave the drive.
+bool resolve_dos_path(const char *dos_path, std::string *host_path, HostEntry *last = nullptr);
 
 // The host directory that the current drive's current directory names (for --last-dir).
 std::string current_host_directory();

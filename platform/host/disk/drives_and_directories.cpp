@@ -1,5 +1,7 @@
 // The current drive, each drive's current directory and making directories, over the drive map.
 #include "platform/platform.h"
+#include "platform/host/disk/directory_listing.h"
+#include "platform/host/disk/host_paths.h"
 #include "platform/host/disk/drive_map.h"
 
 #include <cstring>
@@ -38,5 +40,6 @@ int16_t make_directory(const char *path)
     std::string host_path;
     if (!resolve_dos_path(path, &host_path) || mkdir(host_path.c_str(), 0777) != 0)
         return -1;
+    forget_directory_listing(parent_directory(host_path));
     return 0;
 }

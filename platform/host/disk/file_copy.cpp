@@ -1,5 +1,6 @@
 #include "platform/host/disk/file_copy.h"
 
+#include "platform/host/disk/host_paths.h"
 #include "platform/host/posix/ending_signals.h"
 #include "platform/host/posix/write_all.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 const size_t KERNEL_COPY_CHUNK = 1 << 30;
 const size_t BUFFER_SIZE = 1 << 16;
-const char TEMPORARY_PREFIX[] = "/.fontsetup-copy-";  // a dot name: no directory search shows it
+const char TEMPORARY_PREFIX[] = ".fontsetup-copy-";  // a dot name: no directory search shows it
 
 // The errors by which the kernel says that a method does not serve these two files.
 bool method_refused(int error)
@@ -85,14 +86,6 @@ CopyOutcome outcome_of_error(int error)
     }
 }
 
-std::string directory_of(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "" : path.substr(0, slash);
-}
-
 // What open() would give a new file; the mask is read once, as reading it means setting it.
 mode_t new_file_mode()
 {
@@ -140,8 +133,8 @@ int link_under_temporary_name(int temporary_fd, const std::string &destination, 
 {
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temporary = directory_of(destination) + TEMPORARY_PREFIX + std::to_string(getpid()) + "-" +
-                     std::to_string(++serial);
+        *temporary = host_path_in(parent_directory(destination),
+                                  TEMPORARY_PREFIX + std::to_string(getpid()) + "-" + std::to_string(++serial));
         if (linkat(AT_FDCWD, descriptor_path(temporary_fd).c_str(), AT_FDCWD, temporary->c_str(),
                    AT_SYMLINK_FOLLOW) == 0)
             return 0;
@@ -178,7 +171,7 @@ int publish_unnamed_file(int temporary_fd, const struct stat &source_status, con
 int copy_as_unnamed_file(int source_fd, const struct stat &source_status, const std::string &destination,
                          CopyOutcome *refused)
 {
-    int temporary_fd = open(directory_of(destination).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    int temporary_fd = open(parent_directory(destination).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (temporary_fd < 0)
         return errno == EISDIR || method_refused(errno) ? -1 : errno;
     int error = finish_temporary(source_fd, source_status, temporary_fd, false);
@@ -196,7 +189,7 @@ int copy_as_named_temporary(int source_fd, const struct stat &source_status, con
     *refused = check_replaced_file(source_status, destination);
     if (*refused != CopyOutcome::COPIED)
         return 0;
-    std::string temporary = directory_of(destination) + TEMPORARY_PREFIX + "XXXXXX";
+    std::string temporary = host_path_in(parent_directory(destination), TEMPORARY_PREFIX + std::string("XXXXXX"));
     int temporary_fd = mkostemp(&temporary[0], O_CLOEXEC);
     if (temporary_fd < 0)
         return errno;

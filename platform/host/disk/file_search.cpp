@@ -1,14 +1,17 @@
-// The file test, the file size and the DOS find-first/find-next pair over the drive map. A search lists and sorts its matches at
+// The DOS find-first/find-next pair over the drive map, and the file test and the file size made
+// as a search for one file, as DOS makes them. A search lists its matches at
 // the start, keeps them in a small table here, and carries its slot in the table, a serial number
 // and the next index in the record's search_state, so a stale or foreign record finds nothing.
 #include "platform/platform.h"
+#include "platform/host/disk/directory_listing.h"
 #include "platform/host/disk/dos_names.h"
 #include "platform/host/disk/drive_map.h"
+#include "platform/host/disk/host_paths.h"
+#include "platform/host/disk/left_out_files.h"
 
-#include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
+#include <fnmatch.h>
 #include <limits>
 #include <sys/stat.h>
 #include <vector>
@@ -67,16 +70,19 @@ void set_dos_time_and_date(time_t modified, FoundEntry *entry)
                                         local.tm_mday);
 }
 
-// The entry that host_name (a valid DOS name in the searched directory) gives, or false when the
-// mask leaves it out. Going through the drive map drops links that point outside the drive or
-// nowhere; a link to a file or directory on the drive is found as what it points at.
-bool describe_entry(const std::string &dos_directory, const std::string &host_name,
-                    int16_t attribute_mask, FoundEntry *entry)
+// The entry that found (a valid DOS name in the searched directory) gives, or false when the
+// mask leaves it out. A link is followed only through the drive map, which drops links that
+// point outside the drive or nowhere; a link to a file or directory on the drive is found as
+// what it points at.
+bool describe_entry(const std::string &dos_directory, const std::string &host_directory,
+                    const DirectoryEntry &found, int16_t attribute_mask, FoundEntry *entry)
 {
-    std::string host_path;
+    std::string host_path = host_path_in(host_directory, found.name);
     struct stat status;
-    if (!resolve_dos_path((dos_directory + host_name).c_str(), &host_path) ||
-        stat(host_path.c_str(), &status) != 0)
+    if (lstat(host_path.c_str(), &status) != 0)
+        return false;
+    if (S_ISLNK(status.st_mode) &&
+        (!resolve_dos_path((dos_directory + found.name).c_str(), &host_path) || stat(host_path.c_str(), &status) != 0))
         return false;
     if (S_ISDIR(status.st_mode)) {
         if ((attribute_mask & ATTRIBUTE_DIRECTORY) == 0)
@@ -89,39 +95,76 @@ bool describe_entry(const std::string &dos_directory, const std::string &host_na
     } else {
         return false;
     }
-    entry->name = dos_upper_case(host_name);
+    entry->name = dos_upper_case(found.name);
     set_dos_time_and_date(status.st_mtime, entry);
     return true;
 }
 
-// The matches in name order; names that differ only in case are one DOS name, the first host
-// name in byte order standing for it.
-bool list_matches(const std::string &dos_directory, const std::string &name_pattern,
-                  int16_t attribute_mask, std::vector<FoundEntry> *entries)
+bool has_wildcard(const std::string &pattern)
+{
+    return pattern.find_first_of("*?") != std::string::npos;
+}
+
+// Tells of a host file that the pattern would take but the search passes over.
+void note_if_taken(const std::string &name_pattern, const std::string &host_directory, const std::string &name,
+                   const std::string &reason)
+{
+    if (fnmatch(name_pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0)
+        note_left_out_file(host_path_in(host_directory, name), reason);
+}
+
+// The matches in the order of their DOS names. Every host name that is no DOS name, or whose
+// DOS name another host name stands for, is passed over; with note_passed_over the search tells
+// of those the pattern would take.
+bool list_matches(const std::string &dos_directory, const std::string &name_pattern, int16_t attribute_mask,
+                  bool note_passed_over, std::vector<FoundEntry> *matches)
 {
     std::string host_directory;
-    if (!resolve_dos_path(dos_directory.empty() ? "." : dos_directory.c_str(), &host_directory))
+    HostEntry named;
+    if (!resolve_dos_path(dos_directory.empty() ? "." : dos_directory.c_str(), &host_directory, &named) ||
+        named != HostEntry::DIRECTORY)
         return false;
-    DIR *listing = opendir(host_directory.c_str());
-    if (listing == nullptr)
+    std::vector<DirectoryEntry> entries;
+    if (!has_wildcard(name_pattern) && !note_passed_over) {
+        // One name: looked up, not searched for.
+        DirectoryEntry entry;
+        if (find_directory_entry(host_directory, dos_cut_name(name_pattern), &entry))
+            entries.push_back(entry);
+    } else if (!list_directory_entries(host_directory, &entries)) {
         return false;
-    std::vector<std::string> names;
-    while (dirent *entry = readdir(listing))
-        if (is_valid_dos_name(entry->d_name) && dos_name_matches(name_pattern, entry->d_name))
-            names.push_back(entry->d_name);
-    closedir(listing);
-    std::sort(names.begin(), names.end());
-    for (const std::string &name : names) {
-        FoundEntry found;
-        if (describe_entry(dos_directory, name, attribute_mask, &found))
-            entries->push_back(found);
     }
-    std::stable_sort(entries->begin(), entries->end(),
-                     [](const FoundEntry &a, const FoundEntry &b) { return a.name < b.name; });
-    entries->erase(std::unique(entries->begin(), entries->end(),
-                               [](const FoundEntry &a, const FoundEntry &b) { return a.name == b.name; }),
-                   entries->end());
+    std::string stand_in;
+    for (const DirectoryEntry &entry : entries) {
+        if (!is_valid_dos_name(entry.name)) {
+            if (note_passed_over)
+                note_if_taken(name_pattern, host_directory, entry.name, "not a DOS name (8 characters, a dot and 3, no blanks)");
+            continue;
+        }
+        if (entry.stands_for_its_dos_name)
+            stand_in = entry.name;
+        if (!dos_name_matches(name_pattern, entry.name))
+            continue;
+        if (!entry.stands_for_its_dos_name) {
+            if (note_passed_over)
+                note_if_taken(name_pattern, host_directory, entry.name,
+                              "the same DOS name as " + stand_in);
+            continue;
+        }
+        FoundEntry found;
+        if (describe_entry(dos_directory, host_directory, entry, attribute_mask, &found))
+            matches->push_back(found);
+    }
     return true;
+}
+
+// pattern taken apart into its directory ("" for the current one, else ending in its separator)
+// and its last name.
+void split_pattern(const char *pattern, std::string *dos_directory, std::string *name_pattern)
+{
+    std::string text = pattern;
+    size_t split = text.find_last_of("\\/:");
+    *dos_directory = split == std::string::npos ? "" : text.substr(0, split + 1);
+    *name_pattern = split == std::string::npos ? text : text.substr(split + 1);
 }
 
 int choose_slot()
@@ -151,12 +194,11 @@ void fill_record(const FoundEntry &entry, const SearchState &state, SearchRecord
 
 int16_t start_directory_search(const char *pattern, int16_t attribute_mask, SearchRecord *record)
 {
-    std::string text = pattern;
-    size_t split = text.find_last_of("\\/:");
-    std::string dos_directory = split == std::string::npos ? "" : text.substr(0, split + 1);
-    std::string name_pattern = split == std::string::npos ? text : text.substr(split + 1);
+    std::string dos_directory;
+    std::string name_pattern;
+    split_pattern(pattern, &dos_directory, &name_pattern);
     std::vector<FoundEntry> entries;
-    if (!list_matches(dos_directory, name_pattern, attribute_mask, &entries))
+    if (!list_matches(dos_directory, name_pattern, attribute_mask, true, &entries))
         return SEARCH_PATH_NOT_FOUND;
     if (name_pattern.empty() || entries.empty())
         return SEARCH_NO_MORE_FILES;
@@ -188,28 +230,33 @@ int16_t continue_directory_search(SearchRecord *record)
 
 namespace {
 
-bool stat_ordinary_file(const char *dos_path, struct stat *status)
+// The first ordinary file that the search for path would find, without taking a search's place.
+bool first_ordinary_file(const char *path, FoundEntry *found)
 {
-    std::string host_path;
-    return resolve_dos_path(dos_path, &host_path) && stat(host_path.c_str(), status) == 0 &&
-           S_ISREG(status->st_mode);
+    std::string dos_directory;
+    std::string name_pattern;
+    split_pattern(path, &dos_directory, &name_pattern);
+    std::vector<FoundEntry> matches;
+    if (name_pattern.empty() || !list_matches(dos_directory, name_pattern, 0, false, &matches) || matches.empty())
+        return false;
+    *found = matches[0];
+    return true;
 }
 
 }  // namespace
 
 int16_t test_file(const char *path)
 {
-    struct stat status;
-    return stat_ordinary_file(path, &status) ? 0 : -1;
+    FoundEntry found;
+    return first_ordinary_file(path, &found) ? 0 : -1;
 }
 
 // Sizes beyond what the result can carry read as its largest value rather than as "no file".
 int32_t get_file_size(const char *path)
 {
-    struct stat status;
-    if (!stat_ordinary_file(path, &status))
+    FoundEntry found;
+    if (!first_ordinary_file(path, &found))
         return -1;
-    if (status.st_size > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(status.st_size);
+    return found.size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                                  : static_cast<int32_t>(found.size);
 }

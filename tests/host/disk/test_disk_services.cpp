@@ -128,7 +128,8 @@ TEST_F(DiskServicesTest, MakeDirectoryFailsOnAReadOnlyDisk)
     EXPECT_EQ(drive_a.list("RO"), std::vector<std::string>{});
 }
 
-TEST_F(DiskServicesTest, TestFileFindsOrdinaryFilesWhateverTheirCase)
+// The test and the size are a search for one ordinary file, as DOS makes them: wildcards match.
+TEST_F(DiskServicesTest, TestFileFindsOrdinaryFilesAsTheSearchDoes)
 {
     drive_a.make_symlink("LINK.EXE", "/bin/sh");
     ASSERT_EQ(mkfifo(drive_a.file("PIPE.TXT").c_str(), 0600), 0);
@@ -138,7 +139,7 @@ TEST_F(DiskServicesTest, TestFileFindsOrdinaryFilesWhateverTheirCase)
     } cases[] = {
         {"fnx.exe", 0}, {"FNX.EXE", 0}, {"A:\\Fnx.Exe", 0}, {"empty.txt", 0},
         {"kfont", -1},  {"missing", -1}, {"link.exe", -1}, {"pipe.txt", -1},
-        {"B:fnx.exe", -1}, {"fnx.*", -1},
+        {"B:fnx.exe", -1}, {"fnx.*", 0}, {"*.TXT", 0}, {"k*", -1}, {"*.zzz", -1}, {"A:\\", -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(test_file(c.path), c.result) << c.path;
@@ -149,7 +150,8 @@ TEST_F(DiskServicesTest, FileSizeCountsBytesOfOrdinaryFiles)
     struct Case {
         const char *path;
         int32_t size;
-    } cases[] = {{"fnx.exe", 5}, {"A:\\EMPTY.TXT", 0}, {"kfont", -1}, {"missing", -1}, {"Q:\\FNX.EXE", -1}};
+    } cases[] = {{"fnx.exe", 5}, {"A:\\EMPTY.TXT", 0}, {"kfont", -1}, {"missing", -1}, {"Q:\\FNX.EXE", -1},
+                 {"F?X.EXE", 5}, {"*.*", 0}};
     for (const Case &c : cases)
         EXPECT_EQ(get_file_size(c.path), c.size) << c.path;
 }

@@ -1,6 +1,10 @@
 #include "platform/host/disk/drive_map.h"
 #include "platform/host/disk/dos_path.h"
+#include "platform/platform.h"
 #include "temp_dir.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,11 @@ protected:
     {
         std::string host_path;
         return resolve_dos_path(dos_path, &host_path) ? host_path : "refused";
+    }
+
+    void rename_on_disk(const std::string &from, const std::string &to)
+    {
+        ASSERT_EQ(std::rename(disk.file(from).c_str(), disk.file(to).c_str()), 0) << from;
     }
 
     TempDir disk;
@@ -98,13 +107,18 @@ TEST_F(DriveMapTest, FindsExistingNamesWhateverTheirCase)
     EXPECT_EQ(resolved("C:\\FONTS\\NEW\\kfont"), disk.file("Fonts/NEW/kfont"));
 }
 
-TEST_F(DriveMapTest, PrefersTheExactNameAmongCaseVariants)
+// One DOS name, one host file: the first of the case variants in byte order, whatever the case asked.
+TEST_F(DriveMapTest, TheFirstCaseVariantInByteOrderStandsForTheName)
 {
     disk.write_file("a.sfs", "lower");
+    disk.write_file("A.sfs", "mixed");
+    EXPECT_EQ(resolved("a.sfs"), disk.file("A.sfs"));
+    EXPECT_EQ(resolved("A.SFS"), disk.file("A.sfs"));
     disk.write_file("A.SFS", "upper");
-    EXPECT_EQ(resolved("a.sfs"), disk.file("a.sfs"));
-    EXPECT_EQ(resolved("A.SFS"), disk.file("A.SFS"));
-    EXPECT_EQ(resolved("a.SFS"), disk.file("A.SFS"));  // first in byte order
+    EXPECT_EQ(resolved("a.sfs"), disk.file("A.SFS"));
+    ASSERT_EQ(unlink(disk.file("A.SFS").c_str()), 0);
+    ASSERT_EQ(unlink(disk.file("A.sfs").c_str()), 0);
+    EXPECT_EQ(resolved("A.SFS"), disk.file("a.sfs"));
 }
 
 TEST_F(DriveMapTest, NoPathLeavesTheDrive)
@@ -203,6 +217,88 @@ TEST_F(DriveMapTest, SelectsOnlyMappedDrives)
     EXPECT_EQ(current_drive_letter(), 'C');
     EXPECT_FALSE(drive_is_mapped('C'));
     EXPECT_FALSE(drive_is_mapped('D'));
+}
+
+// Listings are read once and kept while their directories stay unchanged: every change made
+// behind the program's back between two look-ups shows in the second.
+TEST_F(DriveMapTest, FilesAddedRemovedAndRenamedShowAtOnce)
+{
+    disk.write_file("Fonts/B.SFS", "b");
+    EXPECT_EQ(test_file("C:\\FONTS\\B.SFS"), 0);
+    EXPECT_EQ(test_file("C:\\FONTS\\A.SFS"), -1);
+    disk.write_file("Fonts/A.SFS", "a");
+    EXPECT_EQ(test_file("C:\\FONTS\\A.SFS"), 0);
+    ASSERT_EQ(unlink(disk.file("Fonts/B.SFS").c_str()), 0);
+    EXPECT_EQ(test_file("C:\\FONTS\\B.SFS"), -1);
+    EXPECT_EQ(resolved("C:\\FONTS\\b.sfs"), disk.file("Fonts/b.sfs"));
+    rename_on_disk("Fonts/A.SFS", "Fonts/C.SFS");
+    EXPECT_EQ(test_file("C:\\FONTS\\A.SFS"), -1);
+    EXPECT_EQ(get_file_size("C:\\FONTS\\C.SFS"), 1);
+}
+
+TEST_F(DriveMapTest, ANewCaseVariantTakesTheNameWhenItComesFirst)
+{
+    disk.write_file("c.sfs", "lower");
+    EXPECT_EQ(resolved("C.SFS"), disk.file("c.sfs"));
+    disk.write_file("C.SFS", "upper");
+    EXPECT_EQ(resolved("c.sfs"), disk.file("C.SFS"));
+    EXPECT_EQ(get_file_size("c.sfs"), 5);
+    ASSERT_EQ(unlink(disk.file("C.SFS").c_str()), 0);
+    EXPECT_EQ(get_file_size("C.SFS"), 5);
+    EXPECT_EQ(resolved("C.SFS"), disk.file("c.sfs"));
+}
+
+// Whatever lies below a renamed or replaced directory is looked at afresh.
+TEST_F(DriveMapTest, DirectoriesMovedOrReplacedAreReadAgain)
+{
+    disk.write_file("A/B/OLD.SFS", "old");
+    EXPECT_EQ(test_file("C:\\A\\B\\OLD.SFS"), 0);
+    rename_on_disk("A", "Z");
+    disk.write_file("A/B/NEW.SFS", "new");
+    EXPECT_EQ(test_file("C:\\A\\B\\OLD.SFS"), -1);
+    EXPECT_EQ(test_file("C:\\A\\B\\NEW.SFS"), 0);
+    EXPECT_EQ(test_file("C:\\Z\\B\\OLD.SFS"), 0);
+    rename_on_disk("Z/B", "A/B/INNER");
+    EXPECT_EQ(test_file("C:\\A\\B\\INNER\\OLD.SFS"), 0);
+    EXPECT_EQ(test_file("C:\\Z\\B\\OLD.SFS"), -1);
+}
+
+TEST_F(DriveMapTest, ADirectoryReplacedByALinkOffTheDriveIsNotFollowed)
+{
+    disk.write_file("KFONT/X.SFS", "x");
+    outside.write_file("X.SFS", "outside");
+    EXPECT_EQ(resolved("C:\\KFONT\\X.SFS"), disk.file("KFONT/X.SFS"));
+    rename_on_disk("KFONT", "OLD");
+    disk.make_symlink("KFONT", outside.path());
+    EXPECT_EQ(resolved("C:\\KFONT\\X.SFS"), "refused");
+    EXPECT_EQ(test_file("C:\\KFONT\\X.SFS"), -1);
+    EXPECT_NE(run_command_line("copy C:\\OLD\\X.SFS C:\\KFONT\\Y.SFS >NUL"), COMMAND_DONE);
+    EXPECT_EQ(outside.list(), std::vector<std::string>{"X.SFS"});
+}
+
+TEST_F(DriveMapTest, AFileReplacedByADirectoryIsSeenAsOne)
+{
+    disk.write_file("NAME", "a file first");
+    EXPECT_EQ(test_file("NAME"), 0);
+    EXPECT_NE(change_directory("NAME"), 0);
+    ASSERT_EQ(unlink(disk.file("NAME").c_str()), 0);
+    disk.make_directory("NAME");
+    EXPECT_EQ(test_file("NAME"), -1);
+    EXPECT_EQ(change_directory("NAME"), 0);
+}
+
+// A copy of this program's own is known to the listing at once, and the search shows it.
+TEST_F(DriveMapTest, OwnCopiesAreListed)
+{
+    disk.write_file("SOURCE.SFS", "font");
+    disk.make_directory("KFONT");
+    EXPECT_EQ(test_file("C:\\KFONT\\SOURCE.SFS"), -1);
+    ASSERT_EQ(run_command_line("copy SOURCE.SFS C:\\KFONT\\source.sfs >NUL"), COMMAND_DONE);
+    EXPECT_EQ(get_file_size("C:\\KFONT\\SOURCE.SFS"), 4);
+    SearchRecord record;
+    ASSERT_EQ(start_directory_search("C:\\KFONT\\*.*", 0, &record), 0);
+    EXPECT_STREQ(record.name, "SOURCE.SFS");
+    EXPECT_NE(continue_directory_search(&record), 0);
 }
 
 }  // namespace

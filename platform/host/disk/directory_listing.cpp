@@ -1,0 +1,163 @@
+#include "platform/host/disk/directory_listing.h"
+
+#include "platform/host/disk/dos_names.h"
+#include "platform/host/disk/host_paths.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <map>
+#include <sys/stat.h>
+
+namespace {
+
+struct Entry {
+    std::string upper;  // the name in upper case: its DOS name, when it is one
+    std::string name;
+    EntryType type;
+};
+
+// What stat says of a directory that changes whenever an entry is added, removed or renamed.
+struct DirectoryVersion {
+    dev_t device;
+    ino_t inode;
+    struct timespec modified;
+    struct timespec changed;
+};
+
+struct Listing {
+    DirectoryVersion version;    // taken before the entries were read
+    std::vector<Entry> entries;  // in entry_order
+};
+
+// Kept listings by host directory.
+std::map<std::string, Listing> listings;
+
+bool entry_order(const Entry &a, const Entry &b)
+{
+    return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
+}
+
+EntryType type_of_directory_entry(unsigned char type)
+{
+    switch (type) {
+    case DT_UNKNOWN:
+        return EntryType::UNKNOWN;
+    case DT_DIR:
+        return EntryType::DIRECTORY;
+    case DT_LNK:
+        return EntryType::SYMBOLIC_LINK;
+    case DT_REG:
+        return EntryType::REGULAR_FILE;
+    default:
+        return EntryType::OTHER;
+    }
+}
+
+EntryType type_of_mode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return EntryType::DIRECTORY;
+    if (S_ISLNK(mode))
+        return EntryType::SYMBOLIC_LINK;
+    return S_ISREG(mode) ? EntryType::REGULAR_FILE : EntryType::OTHER;
+}
+
+bool read_entries(const std::string &directory, std::vector<Entry> *entries)
+{
+    DIR *stream = opendir(directory.c_str());
+    if (stream == nullptr)
+        return false;
+    while (dirent *entry = readdir(stream)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            entries->push_back({dos_upper_case(name), name, type_of_directory_entry(entry->d_type)});
+    }
+    closedir(stream);
+    std::sort(entries->begin(), entries->end(), entry_order);
+    return true;
+}
+
+DirectoryVersion version_of(const struct stat &status)
+{
+    return {status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
+}
+
+bool same_time(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool same_version(const DirectoryVersion &a, const DirectoryVersion &b)
+{
+    return a.device == b.device && a.inode == b.inode && same_time(a.modified, b.modified) &&
+           same_time(a.changed, b.changed);
+}
+
+// The listing of directory, read again only when the directory is another or has changed since
+// (its times, which every new, removed or renamed entry sets). The version is taken before the
+// entries are read, so a change while they are read shows as a change the next time. On file
+// systems whose times are as coarse as the clock tick (before Linux 6.13) a change made in the
+// same tick as the reading can go unseen until the next one.
+Listing *listing_of(const std::string &directory)
+{
+    struct stat status;
+    if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        listings.erase(directory);
+        return nullptr;
+    }
+    DirectoryVersion version = version_of(status);
+    auto kept = listings.find(directory);
+    if (kept != listings.end() && same_version(kept->second.version, version))
+        return &kept->second;
+    Listing fresh = {version, {}};
+    if (!read_entries(directory, &fresh.entries)) {
+        listings.erase(directory);
+        return nullptr;
+    }
+    return &(listings[directory] = fresh);
+}
+
+}  // namespace
+
+bool find_directory_entry(const std::string &directory, const std::string &name, DirectoryEntry *entry)
+{
+    Listing *listing = listing_of(directory);
+    if (listing == nullptr)
+        return false;
+    Entry wanted = {dos_upper_case(name), "", EntryType::UNKNOWN};
+    auto it = std::lower_bound(listing->entries.begin(), listing->entries.end(), wanted, entry_order);
+    if (it == listing->entries.end() || it->upper != wanted.upper)
+        return false;
+    if (it->type == EntryType::UNKNOWN) {
+        struct stat status;
+        if (lstat(host_path_in(directory, it->name).c_str(), &status) != 0)
+            return false;
+        it->type = type_of_mode(status.st_mode);
+    }
+    *entry = {it->name, it->type, true};
+    return true;
+}
+
+bool list_directory_entries(const std::string &directory, std::vector<DirectoryEntry> *entries)
+{
+    Listing *listing = listing_of(directory);
+    if (listing == nullptr)
+        return false;
+    entries->clear();
+    for (size_t i = 0; i < listing->entries.size(); ++i) {
+        const Entry &entry = listing->entries[i];
+        bool first_of_its_name = i == 0 || listing->entries[i - 1].upper != entry.upper;
+        entries->push_back({entry.name, entry.type, first_of_its_name});
+    }
+    return true;
+}
+
+void forget_directory_listing(const std::string &directory)
+{
+    listings.erase(directory);
+}
+
+void forget_directory_listings()
+{
+    listings.clear();
+}
