@@ -41,8 +41,11 @@ int16_t make_directory(const char *path);        // 0 made, -1 failed
 
 // ---- Files and the directory search ----
 
-int16_t test_file(const char *path);             // 0 when an ordinary file of that name exists, -1 otherwise
-int32_t get_file_size(const char *path);         // size in bytes, -1 when there is no such file
+// Both are a directory search for path with mask 0, as DOS's find-first makes them: a wildcard
+// matches, and the first ordinary file found is the one meant. A name part past 8.3 is cut as DOS
+// cuts it; names that differ only in case are one name.
+int16_t test_file(const char *path);             // 0 when an ordinary file matches path, -1 otherwise
+int32_t get_file_size(const char *path);         // size in bytes of that file, -1 when none matches
 
 // The MS-DOS find record (functions 4Eh/4Fh), 43 bytes; the first 21 carry the search from call to call.
 struct SearchRecord {

@@ -117,6 +117,10 @@ void probe_files()
     report("size_small", get_file_size("FILE.TXT"));
     report("size_big", get_file_size("BIG.BIN"));
     report("size_missing", get_file_size("NONE.TXT"));
+    report("test_wildcard", test_file("F*.TXT"));
+    report("size_wildcard", get_file_size("F?LE.T*"));
+    report("test_long_extension", test_file("FILE.TXTXYZ"));
+    report("test_wildcard_directory", test_file("INN*"));
     report_search("search_all", "*.*");
     report_search("search_none", "*.XYZ");
 }
