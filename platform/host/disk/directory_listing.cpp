@@ -11,7 +11,6 @@
 namespace {
 
 struct Entry {
-    std::string upper;  // the name in upper case: its DOS name, when it is one
     std::string name;
     EntryType type;
 };
@@ -26,15 +25,17 @@ struct DirectoryVersion {
 
 struct Listing {
     DirectoryVersion version;    // taken before the entries were read
-    std::vector<Entry> entries;  // in entry_order
+    std::vector<Entry> entries;  // in the order the directory gives them
 };
 
 // Kept listings by host directory.
 std::map<std::string, Listing> listings;
 
+// By DOS name, and within one DOS name in byte order: the first of a DOS name stands for it.
 bool entry_order(const Entry &a, const Entry &b)
 {
-    return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
+    int by_dos_name = compare_ignoring_case(a.name, b.name);
+    return by_dos_name != 0 ? by_dos_name < 0 : a.name < b.name;
 }
 
 EntryType type_of_directory_entry(unsigned char type)
@@ -70,10 +71,9 @@ bool read_entries(const std::string &directory, std::vector<Entry> *entries)
     while (dirent *entry = readdir(stream)) {
         std::string name = entry->d_name;
         if (name != "." && name != "..")
-            entries->push_back({dos_upper_case(name), name, type_of_directory_entry(entry->d_type)});
+            entries->push_back({name, type_of_directory_entry(entry->d_type)});
     }
     closedir(stream);
-    std::sort(entries->begin(), entries->end(), entry_order);
     return true;
 }
 
@@ -109,12 +109,14 @@ Listing *listing_of(const std::string &directory)
     auto kept = listings.find(directory);
     if (kept != listings.end() && same_version(kept->second.version, version))
         return &kept->second;
-    Listing fresh = {version, {}};
-    if (!read_entries(directory, &fresh.entries)) {
+    Listing &listing = listings[directory];
+    listing.version = version;
+    listing.entries.clear();
+    if (!read_entries(directory, &listing.entries)) {
         listings.erase(directory);
         return nullptr;
     }
-    return &(listings[directory] = fresh);
+    return &listing;
 }
 
 }  // namespace
@@ -124,17 +126,19 @@ bool find_directory_entry(const std::string &directory, const std::string &name,
     Listing *listing = listing_of(directory);
     if (listing == nullptr)
         return false;
-    Entry wanted = {dos_upper_case(name), "", EntryType::UNKNOWN};
-    auto it = std::lower_bound(listing->entries.begin(), listing->entries.end(), wanted, entry_order);
-    if (it == listing->entries.end() || it->upper != wanted.upper)
+    Entry *first = nullptr;
+    for (Entry &candidate : listing->entries)
+        if (compare_ignoring_case(candidate.name, name) == 0 && (first == nullptr || candidate.name < first->name))
+            first = &candidate;
+    if (first == nullptr)
         return false;
-    if (it->type == EntryType::UNKNOWN) {
+    if (first->type == EntryType::UNKNOWN) {
         struct stat status;
-        if (lstat(host_path_in(directory, it->name).c_str(), &status) != 0)
+        if (lstat(host_path_in(directory, first->name).c_str(), &status) != 0)
             return false;
-        it->type = type_of_mode(status.st_mode);
+        first->type = type_of_mode(status.st_mode);
     }
-    *entry = {it->name, it->type, true};
+    *entry = {first->name, first->type, true};
     return true;
 }
 
@@ -143,11 +147,12 @@ bool list_directory_entries(const std::string &directory, std::vector<DirectoryE
     Listing *listing = listing_of(directory);
     if (listing == nullptr)
         return false;
+    std::vector<Entry> ordered = listing->entries;
+    std::sort(ordered.begin(), ordered.end(), entry_order);
     entries->clear();
-    for (size_t i = 0; i < listing->entries.size(); ++i) {
-        const Entry &entry = listing->entries[i];
-        bool first_of_its_name = i == 0 || listing->entries[i - 1].upper != entry.upper;
-        entries->push_back({entry.name, entry.type, first_of_its_name});
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        bool first_of_its_name = i == 0 || compare_ignoring_case(ordered[i - 1].name, ordered[i].name) != 0;
+        entries->push_back({ordered[i].name, ordered[i].type, first_of_its_name});
     }
     return true;
 }
