@@ -97,8 +97,14 @@ CopyOutcome run_copy(const std::string &source, const std::string &destination)
         return CopyOutcome::SOURCE_NOT_FOUND;
     if (!resolve_destination(source, destination, &host_destination))
         return CopyOutcome::PATH_NOT_FOUND;
-    CopyOutcome outcome = copy_file_atomically(host_source, host_destination);
-    forget_directory_listing(parent_directory(host_destination));
+    NamingWitness witness;
+    CopyOutcome outcome = copy_file_atomically(host_source, host_destination, &witness);
+    const std::string directory = parent_directory(host_destination);
+    if (witness.named)
+        note_new_file_linked(directory, host_destination.substr(host_destination.find_last_of('/') + 1),
+                             witness.before, witness.after);
+    else
+        forget_directory_listing(directory);
     return outcome;
 }
 

@@ -128,7 +128,8 @@ bool find_directory_entry(const std::string &directory, const std::string &name,
         return false;
     Entry *first = nullptr;
     for (Entry &candidate : listing->entries)
-        if (compare_ignoring_case(candidate.name, name) == 0 && (first == nullptr || candidate.name < first->name))
+        if (candidate.name.size() == name.size() && compare_ignoring_case(candidate.name, name) == 0 &&
+            (first == nullptr || candidate.name < first->name))
             first = &candidate;
     if (first == nullptr)
         return false;
@@ -160,6 +161,20 @@ bool list_directory_entries(const std::string &directory, std::vector<DirectoryE
 void forget_directory_listing(const std::string &directory)
 {
     listings.erase(directory);
+}
+
+void note_new_file_linked(const std::string &directory, const std::string &name, const struct stat &before,
+                          const struct stat &after)
+{
+    auto kept = listings.find(directory);
+    if (kept == listings.end())
+        return;
+    if (!same_version(kept->second.version, version_of(before))) {
+        listings.erase(kept);
+        return;
+    }
+    kept->second.entries.push_back({name, EntryType::REGULAR_FILE});
+    kept->second.version = version_of(after);
 }
 
 void forget_directory_listings()

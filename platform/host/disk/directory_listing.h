@@ -8,6 +8,7 @@
 #define FONTSETUP_HOST_DIRECTORY_LISTING_H
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 enum class EntryType { UNKNOWN, DIRECTORY, SYMBOLIC_LINK, REGULAR_FILE, OTHER };
@@ -29,6 +30,12 @@ bool list_directory_entries(const std::string &directory, std::vector<DirectoryE
 // Forgets the listing of a directory that this program has just changed: its times cannot tell a
 // change from the reading when both fall in one clock tick.
 void forget_directory_listing(const std::string &directory);
+
+// This program has just linked a new file at name in directory, and stat said before and after
+// of the directory: a listing that was current before takes the new name and stays current.
+// (A change by another program between those two calls is not seen.) Else it is forgotten.
+void note_new_file_linked(const std::string &directory, const std::string &name, const struct stat &before,
+                          const struct stat &after);
 
 // Forgets every listing.
 void forget_directory_listings();

@@ -147,11 +147,16 @@ int link_under_temporary_name(int temporary_fd, const std::string &destination, 
 // A new name takes the unnamed file in one link; a name in use is replaced through a temporary
 // name and a rename. -1 when the file system cannot give an unnamed file a name.
 int publish_unnamed_file(int temporary_fd, const struct stat &source_status, const std::string &destination,
-                         CopyOutcome *refused)
+                         CopyOutcome *refused, NamingWitness *witness)
 {
+    const std::string directory = parent_directory(destination);
+    bool seen_before = witness != nullptr && stat(directory.c_str(), &witness->before) == 0;
     if (linkat(AT_FDCWD, descriptor_path(temporary_fd).c_str(), AT_FDCWD, destination.c_str(),
-               AT_SYMLINK_FOLLOW) == 0)
+               AT_SYMLINK_FOLLOW) == 0) {
+        if (seen_before)
+            witness->named = stat(directory.c_str(), &witness->after) == 0;
         return 0;
+    }
     if (errno != EEXIST)
         return errno == ENOENT || errno == EXDEV || errno == EPERM || method_refused(errno) ? -1 : errno;
     *refused = check_replaced_file(source_status, destination);
@@ -169,14 +174,14 @@ int publish_unnamed_file(int temporary_fd, const struct stat &source_status, con
 // The copy as an unnamed file (O_TMPFILE), named only when whole; -1 when the file system has
 // no unnamed files or they cannot be named here.
 int copy_as_unnamed_file(int source_fd, const struct stat &source_status, const std::string &destination,
-                         CopyOutcome *refused)
+                         CopyOutcome *refused, NamingWitness *witness)
 {
     int temporary_fd = open(parent_directory(destination).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (temporary_fd < 0)
         return errno == EISDIR || method_refused(errno) ? -1 : errno;
     int error = finish_temporary(source_fd, source_status, temporary_fd, false);
     if (error == 0)
-        error = publish_unnamed_file(temporary_fd, source_status, destination, refused);
+        error = publish_unnamed_file(temporary_fd, source_status, destination, refused, witness);
     if (close(temporary_fd) != 0 && error == 0)
         error = errno;
     return error;
@@ -203,13 +208,13 @@ int copy_as_named_temporary(int source_fd, const struct stat &source_status, con
     return error;
 }
 
-CopyOutcome copy_from_open_source(int source_fd, const std::string &destination)
+CopyOutcome copy_from_open_source(int source_fd, const std::string &destination, NamingWitness *witness)
 {
     struct stat source_status;
     if (fstat(source_fd, &source_status) != 0 || !S_ISREG(source_status.st_mode))
         return CopyOutcome::SOURCE_NOT_FOUND;
     CopyOutcome refused = CopyOutcome::COPIED;
-    int error = copy_as_unnamed_file(source_fd, source_status, destination, &refused);
+    int error = copy_as_unnamed_file(source_fd, source_status, destination, &refused, witness);
     if (error == -1 && lseek(source_fd, 0, SEEK_SET) == 0)
         error = copy_as_named_temporary(source_fd, source_status, destination, &refused);
     if (error == -1)
@@ -219,22 +224,24 @@ CopyOutcome copy_from_open_source(int source_fd, const std::string &destination)
     return outcome_of_error(error);
 }
 
-CopyOutcome copy_from_source(const std::string &source, const std::string &destination)
+CopyOutcome copy_from_source(const std::string &source, const std::string &destination, NamingWitness *witness)
 {
     int source_fd = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (source_fd < 0)
         return errno == EACCES ? CopyOutcome::ACCESS_DENIED : CopyOutcome::SOURCE_NOT_FOUND;
-    CopyOutcome outcome = copy_from_open_source(source_fd, destination);
+    CopyOutcome outcome = copy_from_open_source(source_fd, destination, witness);
     close(source_fd);
     return outcome;
 }
 
 }  // namespace
 
-CopyOutcome copy_file_atomically(const std::string &source, const std::string &destination)
+CopyOutcome copy_file_atomically(const std::string &source, const std::string &destination, NamingWitness *witness)
 {
+    if (witness != nullptr)
+        witness->named = false;
     EndingSignalsHeld held;
-    return copy_from_source(source, destination);
+    return copy_from_source(source, destination, witness);
 }
 
 int copy_descriptor_contents(int source_fd, int destination_fd, CopyMethod first_method)

@@ -3,6 +3,7 @@
 #define FONTSETUP_HOST_FILE_COPY_H
 
 #include <string>
+#include <sys/stat.h>
 
 enum class CopyOutcome {
     COPIED,
@@ -20,7 +21,15 @@ enum class CopyOutcome {
 // permission (DOS's read-only attribute) is not replaced: ACCESS_DENIED. The copy keeps the
 // source's modification time and gets the mode of a new file.
 // The ending signals (posix/ending_signals.h) wait until the copy and its clean-up are over.
-CopyOutcome copy_file_atomically(const std::string &source, const std::string &destination);
+// What stat said of the destination's directory just before and just after a new name was
+// linked to the finished copy; named is false when the copy was put in place any other way.
+struct NamingWitness {
+    bool named;
+    struct stat before;
+    struct stat after;
+};
+CopyOutcome copy_file_atomically(const std::string &source, const std::string &destination,
+                                 NamingWitness *witness = nullptr);
 
 enum class CopyMethod { COPY_FILE_RANGE, SENDFILE, READ_WRITE };
 

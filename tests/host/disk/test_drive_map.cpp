@@ -299,6 +299,13 @@ TEST_F(DriveMapTest, OwnCopiesAreListed)
     ASSERT_EQ(start_directory_search("C:\\KFONT\\*.*", 0, &record), 0);
     EXPECT_STREQ(record.name, "SOURCE.SFS");
     EXPECT_NE(continue_directory_search(&record), 0);
+    // Others' changes after the copy still show.
+    disk.write_file("KFONT/SOURCE.SFS", "an upper-case name comes first");
+    EXPECT_EQ(get_file_size("C:\\KFONT\\source.sfs"), 30);
+    ASSERT_EQ(run_command_line("copy SOURCE.SFS C:\\KFONT\\OTHER.SFS >NUL"), COMMAND_DONE);
+    ASSERT_EQ(unlink(disk.file("KFONT/source.sfs").c_str()), 0);
+    EXPECT_EQ(get_file_size("C:\\KFONT\\OTHER.SFS"), 4);
+    EXPECT_EQ(get_file_size("C:\\KFONT\\source.sfs"), 30);
 }
 
 }  // namespace
