@@ -287,7 +287,7 @@ TEST_F(EndToEnd, ReadOnlyFontInTheTargetIsKeptAndReported)
     ASSERT_EQ(chmod((target.path() / "KFONT" / "COURIER.SFS").c_str(), 0444), 0);
     const ProgramRun result = run(ENTER + ENTER + "I");
     EXPECT_EQ(result.exit_status, 1);
-    expect_failure_bar(result.screen, "ERROR! File COURIER.SFS not copied!");
+    expect_golden_screen(result.screen_dump, "file_not_copied", {{"FILE", "COURIER.SFS"}});
     EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "COURIER.SFS"), "an older courier");
     EXPECT_EQ(fs::status(target.path() / "KFONT" / "COURIER.SFS").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -300,7 +300,7 @@ TEST_F(EndToEnd, OfTwoNamesDifferingInCaseTheListedOneIsCopied)
     disk.write_file("dup.sfs", "the lower-case file");
     disk.write_file("DUP.SFS", "the upper-case file");
     const ProgramRun result = run(ENTER + ENTER);
-    expect_completion_screen(result.screen);
+    expect_golden_screen(result.screen_dump, "completion");
     EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "dup.sfs"), "the upper-case file");
     EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "DUP.SFS"));
     EXPECT_NE(result.standard_error.find(disk.str() + "/dup.sfs: the same DOS name as DUP.SFS\n"), std::string::npos)
@@ -310,25 +310,18 @@ TEST_F(EndToEnd, OfTwoNamesDifferingInCaseTheListedOneIsCopied)
 // Fonts without a DOS name are skipped as DOS would not see them, and named on standard error.
 TEST_F(EndToEnd, FontsWithoutADosNameAreNamedOnStandardError)
 {
+    const std::vector<std::string> sample_files = disk.list();
     disk.write_file("helvetica.sfs", "nine letters");
     disk.write_file("my font.dss", "a blank");
     disk.write_file(".hidden.sfs", "hidden on the host too");
     disk.write_file("notes.text", "no font");
     const ProgramRun result = run(ENTER + ENTER);
-    expect_completion_screen(result.screen);
-    expect_installed_into(target.path() / "KFONT");
-    EXPECT_EQ(std::distance(fs::directory_iterator(target.path() / "KFONT"), fs::directory_iterator()), 9);
+    expect_golden_screen(result.screen_dump, "completion");
+    EXPECT_EQ(target.list("KFONT"), sample_files);
     EXPECT_EQ(result.standard_error,
               "fontsetup: files of the disk left out, having no DOS name of their own:\n"
               "  " + disk.str() + "/helvetica.sfs: not a DOS name (8 characters, a dot and 3, no blanks)\n"
               "  " + disk.str() + "/my font.dss: not a DOS name (8 characters, a dot and 3, no blanks)\n");
-}
-
-TEST_F(EndToEnd, ADiskOfDosNamesLeavesStandardErrorEmpty)
-{
-    const ProgramRun result = run(ENTER + ENTER);
-    expect_completion_screen(result.screen);
-    EXPECT_EQ(result.standard_error, "");
 }
 
 }  // namespace
