@@ -11,6 +11,7 @@
 namespace {
 
 struct Entry {
+    std::string upper;  // the name in upper case: its DOS name, when it is one
     std::string name;
     EntryType type;
 };
@@ -25,7 +26,7 @@ struct DirectoryVersion {
 
 struct Listing {
     DirectoryVersion version;    // taken before the entries were read
-    std::vector<Entry> entries;  // in the order the directory gives them
+    std::vector<Entry> entries;  // in entry_order
 };
 
 // Kept listings by host directory.
@@ -34,8 +35,13 @@ std::map<std::string, Listing> listings;
 // By DOS name, and within one DOS name in byte order: the first of a DOS name stands for it.
 bool entry_order(const Entry &a, const Entry &b)
 {
-    int by_dos_name = compare_ignoring_case(a.name, b.name);
-    return by_dos_name != 0 ? by_dos_name < 0 : a.name < b.name;
+    return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
+}
+
+// Where name goes in entries: the first entry of its DOS name when it has none of its own.
+std::vector<Entry>::iterator place_of(std::vector<Entry> &entries, const std::string &upper, const std::string &name)
+{
+    return std::lower_bound(entries.begin(), entries.end(), Entry{upper, name, EntryType::UNKNOWN}, entry_order);
 }
 
 EntryType type_of_directory_entry(unsigned char type)
@@ -71,9 +77,10 @@ bool read_entries(const std::string &directory, std::vector<Entry> *entries)
     while (dirent *entry = readdir(stream)) {
         std::string name = entry->d_name;
         if (name != "." && name != "..")
-            entries->push_back({name, type_of_directory_entry(entry->d_type)});
+            entries->push_back({dos_upper_case(name), name, type_of_directory_entry(entry->d_type)});
     }
     closedir(stream);
+    std::sort(entries->begin(), entries->end(), entry_order);
     return true;
 }
 
@@ -126,12 +133,9 @@ bool find_directory_entry(const std::string &directory, const std::string &name,
     Listing *listing = listing_of(directory);
     if (listing == nullptr)
         return false;
-    Entry *first = nullptr;
-    for (Entry &candidate : listing->entries)
-        if (candidate.name.size() == name.size() && compare_ignoring_case(candidate.name, name) == 0 &&
-            (first == nullptr || candidate.name < first->name))
-            first = &candidate;
-    if (first == nullptr)
+    const std::string upper = dos_upper_case(name);
+    auto first = place_of(listing->entries, upper, "");
+    if (first == listing->entries.end() || first->upper != upper)
         return false;
     if (first->type == EntryType::UNKNOWN) {
         struct stat status;
@@ -148,12 +152,11 @@ bool list_directory_entries(const std::string &directory, std::vector<DirectoryE
     Listing *listing = listing_of(directory);
     if (listing == nullptr)
         return false;
-    std::vector<Entry> ordered = listing->entries;
-    std::sort(ordered.begin(), ordered.end(), entry_order);
     entries->clear();
-    for (size_t i = 0; i < ordered.size(); ++i) {
-        bool first_of_its_name = i == 0 || compare_ignoring_case(ordered[i - 1].name, ordered[i].name) != 0;
-        entries->push_back({ordered[i].name, ordered[i].type, first_of_its_name});
+    for (size_t i = 0; i < listing->entries.size(); ++i) {
+        const Entry &entry = listing->entries[i];
+        bool first_of_its_name = i == 0 || listing->entries[i - 1].upper != entry.upper;
+        entries->push_back({entry.name, entry.type, first_of_its_name});
     }
     return true;
 }
@@ -173,7 +176,9 @@ void note_new_file_linked(const std::string &directory, const std::string &name,
         listings.erase(kept);
         return;
     }
-    kept->second.entries.push_back({name, EntryType::REGULAR_FILE});
+    const std::string upper = dos_upper_case(name);
+    std::vector<Entry> &entries = kept->second.entries;
+    entries.insert(place_of(entries, upper, name), {upper, name, EntryType::REGULAR_FILE});
     kept->second.version = version_of(after);
 }
 

@@ -87,20 +87,9 @@ std::string dos_upper_case(const std::string &text)
     return upper;
 }
 
-int compare_ignoring_case(const std::string &left, const std::string &right)
-{
-    for (size_t i = 0; i < left.size() && i < right.size(); ++i) {
-        unsigned char a = static_cast<unsigned char>(upper_case_byte(left[i]));
-        unsigned char b = static_cast<unsigned char>(upper_case_byte(right[i]));
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
-}
-
 bool equal_ignoring_case(const std::string &left, const std::string &right)
 {
-    return compare_ignoring_case(left, right) == 0;
+    return dos_upper_case(left) == dos_upper_case(right);
 }
 
 bool dos_name_matches(const std::string &pattern, const std::string &name)

@@ -16,8 +16,6 @@ std::string dos_cut_name(const std::string &component);
 // ASCII letters raised; every other byte, 128-255 included, unchanged.
 std::string dos_upper_case(const std::string &text);
 bool equal_ignoring_case(const std::string &left, const std::string &right);
-// The order of the upper-case forms (bytes as unsigned), without making them: <0, 0 or >0.
-int compare_ignoring_case(const std::string &left, const std::string &right);
 
 // The DOS find-first match: the pattern's name and extension parts are compared separately with
 // the name's (padded to 8 and 3), '?' takes any character or the padding, '*' ends its part's
