@@ -163,6 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Ending{"DefaultsInstallEveryFileIntoKfont", {}, {}, ENTER + ENTER, "", "completion", {}, LeftIn::Kfont,
                "KFONT", true},
+        // A sequence too long to be any key is dropped whole: not one of its bytes reaches the field.
+        Ending{"AnOverLongSequenceBeforeTheDefaultsIsDroppedWhole", {}, {},
+               "\x1b[" + std::string(40, '1') + "~" + ENTER + ENTER, "", "completion", {}, LeftIn::Kfont, "KFONT",
+               true},
         Ending{"EscapeAtTheDrivePromptAborts", {}, {}, ESCAPE, "\a", "aborted", {}, LeftIn::ProgramDirectory,
                nullptr, false},
         Ending{"EndOfInputCountsAsEscape", {}, {}, "", "\a", "aborted", {}, LeftIn::ProgramDirectory, nullptr,

@@ -9,6 +9,8 @@ const uint8_t BYTE_BACKSPACE = 8;
 const uint8_t BYTE_DELETE = 127;
 const uint8_t BYTE_ENTER = 13;
 const uint8_t BYTE_LINE_FEED = 10;
+const uint8_t BYTE_TAB = 9;
+const uint8_t BYTE_SPACE = 32;
 // A control sequence longer than this is not one the decoder could know; it is dropped.
 const size_t LONGEST_SEQUENCE = 32;
 
@@ -32,16 +34,54 @@ DecodedKey incomplete_key()
     return DecodedKey{DecodeOutcome::INCOMPLETE, 0, {0, 0}, 0};
 }
 
-// What a started sequence gives when no more bytes will come: the Esc was a key of its own.
-DecodedKey unfinished_sequence(bool input_may_continue)
-{
-    return input_may_continue ? incomplete_key() : character_key(1, BYTE_ESCAPE);
-}
-
 // An extended key, or no key when scan_code is 0 (a sequence the decoder does not know).
 DecodedKey known_or_ignored(size_t consumed, uint8_t scan_code)
 {
     return scan_code != 0 ? extended_key(consumed, scan_code) : no_key(consumed);
+}
+
+// Esc and the character after it, sent together by a terminal for Alt and that key. Alt with
+// the space bar types a blank on the PC; combinations the PC has no code for give nothing.
+DecodedKey alt_key(uint8_t character)
+{
+    if (character == BYTE_SPACE)
+        return character_key(2, BYTE_SPACE);
+    return known_or_ignored(2, alt_scan_code(character));
+}
+
+// What a started sequence gives when no more bytes will come: the Esc was a key of its own, or
+// on a terminal Esc and one character were Alt with that character's key.
+DecodedKey unfinished_sequence(const uint8_t *input, size_t length, bool input_may_continue,
+                               const KeyDecoderSettings &settings)
+{
+    if (input_may_continue)
+        return incomplete_key();
+    if (length == 2 && settings.alt_prefix)
+        return alt_key(input[1]);
+    return character_key(1, BYTE_ESCAPE);
+}
+
+// Bytes that may stand between a control sequence's introducer and its final byte.
+bool inside_sequence(uint8_t byte)
+{
+    return byte >= 0x20 && byte <= 0x3F;
+}
+
+// The rest of a sequence that was too long to be a key: dropped up to and with its final
+// byte. A byte that cannot belong to it ends it and is the next key.
+DecodedKey drop_rest_of_sequence(const uint8_t *input, size_t length, bool input_may_continue,
+                                 KeyDecoderState *state)
+{
+    size_t index = 0;
+    while (index < length && inside_sequence(input[index]))
+        ++index;
+    if (index == length) {
+        state->dropping_sequence = input_may_continue;
+        return no_key(length);
+    }
+    state->dropping_sequence = false;
+    bool final_byte = input[index] >= 0x40 && input[index] <= 0x7E;
+    return no_key(final_byte ? index + 1 : index);
 }
 
 // Keys sent as CSI number ~ (VT220 and xterm), by number.
@@ -116,11 +156,12 @@ int first_parameter(const uint8_t *parameters, size_t length)
 }
 
 // input starts with ESC [.
-DecodedKey decode_csi(const uint8_t *input, size_t length, bool input_may_continue)
+DecodedKey decode_csi(const uint8_t *input, size_t length, bool input_may_continue,
+                      const KeyDecoderSettings &settings, KeyDecoderState *state)
 {
     if (length >= 3 && input[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A to E
         if (length < 4)
-            return unfinished_sequence(input_may_continue);
+            return unfinished_sequence(input, length, input_may_continue, settings);
         if (!in_range(input[3], 0x40, 0x7E))
             return no_key(3);
         return known_or_ignored(4, in_range(input[3], 'A', 'E') ? SCAN_F1 + input[3] - 'A' : 0);
@@ -131,11 +172,11 @@ DecodedKey decode_csi(const uint8_t *input, size_t length, bool input_may_contin
     size_t parameters_end = index;
     while (index < length && in_range(input[index], 0x20, 0x2F))
         ++index;
-    // Always the same count, so how the bytes were split into reads does not change the keys.
+    // Too long for any key: all of it goes, also the bytes of later reads.
     if (index > LONGEST_SEQUENCE)
-        return no_key(LONGEST_SEQUENCE + 1);
+        return no_key(2 + drop_rest_of_sequence(input + 2, length - 2, input_may_continue, state).consumed);
     if (index == length)
-        return unfinished_sequence(input_may_continue);
+        return unfinished_sequence(input, length, input_may_continue, settings);
     uint8_t final_byte = input[index];
     if (!in_range(final_byte, 0x40, 0x7E))
         return no_key(index);  // broken off: the byte that broke it is the next key
@@ -151,10 +192,11 @@ DecodedKey decode_csi(const uint8_t *input, size_t length, bool input_may_contin
 }
 
 // input starts with ESC O.
-DecodedKey decode_ss3(const uint8_t *input, size_t length, bool input_may_continue)
+DecodedKey decode_ss3(const uint8_t *input, size_t length, bool input_may_continue,
+                      const KeyDecoderSettings &settings)
 {
     if (length < 3)
-        return unfinished_sequence(input_may_continue);
+        return unfinished_sequence(input, length, input_may_continue, settings);
     if (!in_range(input[2], 0x40, 0x7E))
         return no_key(2);
     uint8_t keypad = keypad_character(input[2]);
@@ -186,7 +228,23 @@ const KeySequence *longest_sequence_match(const uint8_t *input, size_t length,
 }
 
 DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_continue,
-                         const KeyDecoderSettings &settings)
+                         const KeyDecoderSettings &settings, KeyDecoderState *state);
+
+// Esc, then a second Esc that may start a sequence of its own: Alt with Esc, or Alt with an
+// extended key, which the PC's fields and questions do not take as that key.
+DecodedKey decode_alt_escape(const uint8_t *input, size_t length, bool input_may_continue,
+                             const KeyDecoderSettings &settings, KeyDecoderState *state)
+{
+    DecodedKey rest = decode_escape(input + 1, length - 1, input_may_continue, settings, state);
+    if (rest.outcome == DecodeOutcome::INCOMPLETE)
+        return rest;
+    if (rest.consumed == 1)
+        return alt_key(BYTE_ESCAPE);
+    return no_key(1 + rest.consumed);
+}
+
+DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_continue,
+                         const KeyDecoderSettings &settings, KeyDecoderState *state)
 {
     bool may_grow = false;
     const KeySequence *match = longest_sequence_match(input, length, settings.sequences, &may_grow);
@@ -195,12 +253,16 @@ DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_con
     if (match != nullptr)
         return extended_key(match->bytes.size(), match->scan_code);
     if (length == 1)
-        return unfinished_sequence(input_may_continue);
+        return unfinished_sequence(input, length, input_may_continue, settings);
     if (input[1] == '[')
-        return decode_csi(input, length, input_may_continue);
+        return decode_csi(input, length, input_may_continue, settings, state);
     if (input[1] == 'O')
-        return decode_ss3(input, length, input_may_continue);
-    return character_key(1, BYTE_ESCAPE);  // Esc, then an ordinary key of its own
+        return decode_ss3(input, length, input_may_continue, settings);
+    if (!settings.alt_prefix)
+        return character_key(1, BYTE_ESCAPE);  // Esc, then an ordinary key of its own
+    if (input[1] == BYTE_ESCAPE)
+        return decode_alt_escape(input, length, input_may_continue, settings, state);
+    return alt_key(input[1]);
 }
 
 // A UTF-8 character typed on a terminal: its code page 437 byte, or no key when it has none.
@@ -226,11 +288,41 @@ DecodedKey decode_utf8(const uint8_t *input, size_t length, bool input_may_conti
 
 } // namespace
 
+uint8_t alt_scan_code(uint8_t character)
+{
+    // The PC's keys by scan code from 10h, blanks where a key types no character; the digit
+    // row's keys have Alt codes of their own, from 78h.
+    static const char KEYS[] = "qwertyuiop[]  asdfghjkl;'` \\zxcvbnm,./";
+    static const char SHIFTED_KEYS[] = "QWERTYUIOP{}  ASDFGHJKL:\"~ |ZXCVBNM<>?";
+    static const char DIGIT_ROW[] = "1234567890-=";
+    static const char SHIFTED_DIGIT_ROW[] = "!@#$%^&*()_+";
+    switch (character) {
+    case BYTE_ESCAPE: return 0x01;
+    case BYTE_BACKSPACE: case BYTE_DELETE: return 0x0E;
+    case BYTE_ENTER: case BYTE_LINE_FEED: return 0x1C;
+    case BYTE_TAB: return 0xA5;
+    case BYTE_SPACE: case 0: return 0;
+    default: break;
+    }
+    for (uint8_t index = 0; index < sizeof DIGIT_ROW - 1; ++index)
+        if (character == DIGIT_ROW[index] || character == SHIFTED_DIGIT_ROW[index])
+            return static_cast<uint8_t>(0x78 + index);
+    for (uint8_t index = 0; index < sizeof KEYS - 1; ++index)
+        if (character == KEYS[index] || character == SHIFTED_KEYS[index])
+            return static_cast<uint8_t>(0x10 + index);
+    return 0;
+}
+
 DecodedKey decode_key(const uint8_t *input, size_t length, bool input_may_continue,
-                      const KeyDecoderSettings &settings)
+                      const KeyDecoderSettings &settings, KeyDecoderState *state)
 {
     if (length == 0)
         return input_may_continue ? incomplete_key() : no_key(0);
+    if (state->dropping_sequence) {
+        DecodedKey dropped = drop_rest_of_sequence(input, length, input_may_continue, state);
+        if (dropped.consumed > 0)
+            return dropped;
+    }
     uint8_t first = input[0];
     switch (first) {
     case 0:  // NUL and the next byte: an extended key as the PC delivers it
@@ -238,7 +330,7 @@ DecodedKey decode_key(const uint8_t *input, size_t length, bool input_may_contin
             return extended_key(2, input[1]);
         return input_may_continue ? incomplete_key() : no_key(1);
     case BYTE_ESCAPE:
-        return decode_escape(input, length, input_may_continue, settings);
+        return decode_escape(input, length, input_may_continue, settings, state);
     case BYTE_DELETE:
     case BYTE_BACKSPACE:
         return character_key(1, BYTE_BACKSPACE);

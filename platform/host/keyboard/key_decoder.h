@@ -34,6 +34,13 @@ struct KeySequence {
 struct KeyDecoderSettings {
     std::vector<KeySequence> sequences;  // tried before the common CSI and SS3 forms
     bool utf8_input = false;             // multi-byte characters become their code page 437 byte
+    bool alt_prefix = false;             // Esc and a character together are that key with Alt
+};
+
+// What one decision leaves for the next: a control sequence too long to be a key is dropped
+// up to its final byte, however many reads its bytes take.
+struct KeyDecoderState {
+    bool dropping_sequence = false;
 };
 
 enum class DecodeOutcome {
@@ -50,9 +57,14 @@ struct DecodedKey {
 };
 
 // Decodes the first key of input. input_may_continue says whether more bytes may still come
-// (when it is false, an Esc that starts no complete sequence is a lone Esc). Never consumes a
-// byte that belongs to a following key; INCOMPLETE only while input_may_continue.
+// (when it is false, an Esc that starts no complete sequence is a lone Esc, or with alt_prefix
+// the Alt form of the one character after it). Never consumes a byte that belongs to a
+// following key; INCOMPLETE only while input_may_continue. state carries over between calls
+// on one stream.
 DecodedKey decode_key(const uint8_t *input, size_t length, bool input_may_continue,
-                      const KeyDecoderSettings &settings);
+                      const KeyDecoderSettings &settings, KeyDecoderState *state);
+
+// The PC's scan code for Alt with the key that types character (US layout), 0 when there is none.
+uint8_t alt_scan_code(uint8_t character);
 
 #endif

@@ -14,6 +14,7 @@ struct Keyboard {
     int fd = 0;
     bool is_terminal = false;
     KeyDecoderSettings settings;
+    KeyDecoderState decoder_state;
     std::string pending;       // bytes read but not yet decoded
     bool input_ended = false;
     int queued_scan_code = -1; // the second byte of an extended key, for the next read
@@ -72,7 +73,8 @@ DecodedKey next_key()
             return DecodedKey{DecodeOutcome::KEY, 0, {BYTE_ESCAPE, 0}, 1};
         bool may_continue = !keyboard.input_ended && !waited_out;
         DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(keyboard.pending.data()),
-                                    keyboard.pending.size(), may_continue, keyboard.settings);
+                                    keyboard.pending.size(), may_continue, keyboard.settings,
+                                    &keyboard.decoder_state);
         if (key.outcome == DecodeOutcome::INCOMPLETE) {
             bool started_sequence = !keyboard.pending.empty() && keyboard.is_terminal;
             waited_out = !read_more_input(started_sequence ? ESCAPE_WAIT_MILLISECONDS : -1);
@@ -93,6 +95,7 @@ void start_keyboard(int fd, const std::vector<KeySequence> &sequences, bool utf8
     keyboard.is_terminal = isatty(fd) == 1;
     keyboard.settings.sequences = sequences;
     keyboard.settings.utf8_input = utf8_input && keyboard.is_terminal;
+    keyboard.settings.alt_prefix = keyboard.is_terminal;
     if (keyboard.is_terminal)
         enter_raw_mode(fd);
 }

@@ -13,10 +13,11 @@ namespace {
 std::vector<int> decode_all(const std::string &input, const KeyDecoderSettings &settings = KeyDecoderSettings())
 {
     std::vector<int> bytes;
+    KeyDecoderState state;
     size_t offset = 0;
     while (offset < input.size()) {
         DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(input.data()) + offset,
-                                    input.size() - offset, false, settings);
+                                    input.size() - offset, false, settings, &state);
         EXPECT_NE(DecodeOutcome::INCOMPLETE, key.outcome);
         EXPECT_GT(key.consumed, 0u) << "no progress at offset " << offset;
         if (key.consumed == 0)
@@ -26,6 +27,32 @@ std::vector<int> decode_all(const std::string &input, const KeyDecoderSettings &
         offset += key.consumed;
     }
     return bytes;
+}
+
+// Decodes input as the keyboard does when it arrives in reads of read_size bytes: decides on
+// what has arrived while more may come, and takes the next read when the decoder waits.
+std::vector<int> decode_in_reads(const std::string &input, size_t read_size,
+                                 const KeyDecoderSettings &settings = KeyDecoderSettings())
+{
+    std::vector<int> bytes;
+    KeyDecoderState state;
+    std::string pending;
+    size_t arrived = 0;
+    for (;;) {
+        bool may_continue = arrived < input.size();
+        DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(pending.data()), pending.size(), may_continue,
+                                    settings, &state);
+        if (key.outcome == DecodeOutcome::INCOMPLETE || (pending.empty() && may_continue)) {
+            pending += input.substr(arrived, read_size);
+            arrived += read_size < input.size() - arrived ? read_size : input.size() - arrived;
+            continue;
+        }
+        if (pending.empty())
+            return bytes;
+        for (int index = 0; index < key.key_byte_count; ++index)
+            bytes.push_back(key.key_bytes[index]);
+        pending.erase(0, key.consumed);
+    }
 }
 
 struct DecodeCase {
@@ -41,8 +68,8 @@ const std::vector<DecodeCase> DECODE_CASES = {
     {"enter as CR", "\r", {13}},
     {"enter as LF", "\n", {13}},
     {"lone Esc at the end", "\x1b", {27}},
-    {"Esc then a letter", "\x1bq", {27, 'q'}},
-    {"Esc then Esc", std::string("\x1b\x1b", 2), {27, 27}},
+    {"from a pipe, Esc then a letter", "\x1bq", {27, 'q'}},
+    {"from a pipe, Esc then Esc", std::string("\x1b\x1b", 2), {27, 27}},
     {"arrows, CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", {0, 0x48, 0, 0x50, 0, 0x4D, 0, 0x4B}},
     {"arrows, SS3", "\x1bOA\x1bOB\x1bOC\x1bOD", {0, 0x48, 0, 0x50, 0, 0x4D, 0, 0x4B}},
     {"arrow with a modifier", "\x1b[1;5D", {0, 0x4B}},
@@ -77,14 +104,56 @@ TEST(KeyDecoder, DecodesEachByteStream)
         EXPECT_EQ(test.expected, decode_all(test.input)) << test.name;
 }
 
+// Whatever its length and however it arrives, a sequence no key sends goes whole; the key
+// after it stays.
 TEST(KeyDecoder, ALongRunWithoutAFinalByteIsDroppedNotKeptForever)
 {
-    std::string input = "\x1b[" + std::string(40, '1') + "~k";
-    std::vector<int> keys = decode_all(input);
-    ASSERT_FALSE(keys.empty());
-    EXPECT_EQ('k', keys.back());
-    for (int key : keys)
-        EXPECT_NE(27, key);
+    const std::string runs[] = {
+        "\x1b[" + std::string(40, '1') + "~k",
+        "\x1b[" + std::string(31, '1') + "~k",                 // just long enough to be dropped early
+        "\x1b[" + std::string(300, ';') + " !\"q" "k",          // parameters and intermediates
+        "\x1b[" + std::string(1000, '9') + "A" "k",
+    };
+    const size_t read_sizes[] = {1, 2, 7, 32, 33, 256, 4096};
+    for (const std::string &run : runs) {
+        EXPECT_EQ(std::vector<int>{'k'}, decode_all(run)) << run.size() << " bytes at once";
+        for (size_t read_size : read_sizes)
+            EXPECT_EQ(std::vector<int>{'k'}, decode_in_reads(run, read_size))
+                << run.size() << " bytes in reads of " << read_size;
+    }
+    std::string cut_off = "\x1b[" + std::string(40, '1');
+    EXPECT_EQ(std::vector<int>{}, decode_in_reads(cut_off, 5)) << "the input ends inside the run";
+    EXPECT_EQ((std::vector<int>{13}), decode_in_reads(cut_off + "\r", 5)) << "a control byte ends the run and stays";
+}
+
+struct AltCase {
+    const char *name;
+    std::string input;
+    std::vector<int> expected;
+};
+
+// From a terminal, Esc and a character together are Alt with that key, as the PC reports it.
+TEST(KeyDecoder, EscAndACharacterTogetherAreAltWithItsKey)
+{
+    const AltCase cases[] = {
+        {"Alt+x", "\x1bx", {0, 0x2D}},
+        {"Alt+q and Alt+Q alike", "\x1bq\x1bQ", {0, 0x10, 0, 0x10}},
+        {"Alt+digit and Alt+-", "\x1b" "1\x1b" "0\x1b-", {0, 0x78, 0, 0x81, 0, 0x82}},
+        {"Alt+backslash and Alt+/", "\x1b\\\x1b/", {0, 0x2B, 0, 0x35}},
+        {"Alt+Enter, Alt+Backspace", "\x1b\r\x1b\x7f", {0, 0x1C, 0, 0x0E}},
+        {"Alt+Esc", "\x1b\x1b", {0, 0x01}},
+        {"Alt+[, nothing after it", "\x1b[", {0, 0x1A}},
+        {"Alt+O", "\x1bO", {0, 0x18}},
+        {"Alt with an arrow is no arrow", "\x1b\x1b[Dk", {'k'}},
+        {"Alt+space types a blank", "\x1b ", {' '}},
+        {"no PC code: nothing", "\x1b\x01k", {'k'}},
+        {"a lone Esc stays Esc", "\x1b", {27}},
+        {"sequences stay keys", "\x1b[D\x1bOA", {0, 0x4B, 0, 0x48}},
+    };
+    KeyDecoderSettings terminal;
+    terminal.alt_prefix = true;
+    for (const AltCase &test : cases)
+        EXPECT_EQ(test.expected, decode_all(test.input, terminal)) << test.name;
 }
 
 struct WaitCase {
@@ -100,9 +169,10 @@ TEST(KeyDecoder, TheStartOfASequenceWaitsWhileMoreMayCome)
         {"Esc [ [", "\x1b[["}, {"NUL", std::string("\0", 1)},
     };
     KeyDecoderSettings settings;
+    KeyDecoderState state;
     for (const WaitCase &test : cases) {
         DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(test.input.data()), test.input.size(), true,
-                                    settings);
+                                    settings, &state);
         EXPECT_EQ(DecodeOutcome::INCOMPLETE, key.outcome) << test.name;
     }
 }
@@ -110,12 +180,14 @@ TEST(KeyDecoder, TheStartOfASequenceWaitsWhileMoreMayCome)
 TEST(KeyDecoder, AKeyDecodedFromBufferedInputConsumesOnlyItsOwnBytes)
 {
     std::string input = "\x1b[Dab";
+    KeyDecoderState state;
     DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(input.data()), input.size(), true,
-                                KeyDecoderSettings());
+                                KeyDecoderSettings(), &state);
     EXPECT_EQ(DecodeOutcome::KEY, key.outcome);
     EXPECT_EQ(3u, key.consumed);
     input = "\x1bx";
-    key = decode_key(reinterpret_cast<const uint8_t *>(input.data()), input.size(), true, KeyDecoderSettings());
+    key = decode_key(reinterpret_cast<const uint8_t *>(input.data()), input.size(), true, KeyDecoderSettings(),
+                     &state);
     EXPECT_EQ(1u, key.consumed);
     EXPECT_EQ(27, key.key_bytes[0]);
 }
@@ -131,7 +203,9 @@ TEST(KeyDecoder, TerminfoSequencesComeFirstAndMayBeAnyForm)
     EXPECT_EQ((std::vector<int>{0, 0x53}), decode_all("\x1bZzz", settings));
 
     std::string prefix = "\x1bZz";
-    DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(prefix.data()), prefix.size(), true, settings);
+    KeyDecoderState state;
+    DecodedKey key =
+        decode_key(reinterpret_cast<const uint8_t *>(prefix.data()), prefix.size(), true, settings, &state);
     EXPECT_EQ(DecodeOutcome::INCOMPLETE, key.outcome) << "a longer sequence may still follow";
 }
 
@@ -146,7 +220,8 @@ TEST(KeyDecoder, Utf8FromATerminalBecomesCodePageBytes)
         << "glyphs of the control codes are no Esc, Enter, Backspace or Delete";
 
     std::string half = "\xc3";
-    DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(half.data()), half.size(), true, settings);
+    KeyDecoderState state;
+    DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(half.data()), half.size(), true, settings, &state);
     EXPECT_EQ(DecodeOutcome::INCOMPLETE, key.outcome);
 }
 

@@ -124,6 +124,15 @@ TEST_F(KeyboardOnTerminal, SequencesTypedFastStayWholeAndTheNextKeysStay)
     EXPECT_EQ((std::vector<int>{0, 0x4B, 0, 0x52, 0, 0x4D, 'a', 13, 8}), keys);
 }
 
+TEST_F(KeyboardOnTerminal, EscAndALetterTypedTogetherAreOneAltKey)
+{
+    type("\x1bxk");
+    std::vector<int> keys;
+    for (int read = 0; read < 3; ++read)
+        keys.push_back(read_keyboard());
+    EXPECT_EQ((std::vector<int>{0, 0x2D, 'k'}), keys);
+}
+
 TEST_F(KeyboardOnTerminal, EscThenALetterTypedLaterAreTwoKeys)
 {
     type("\x1b");
