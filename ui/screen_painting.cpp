@@ -7,7 +7,7 @@
 const char title_lines[3][TITLE_LINE_SLOT] = {
     "    Ux Quillmax 7Q downloadable fonts installation",
     "Soft fonts and the FNX download program for your printer",
-    "Press Esc at any prompt to leave without installing",
+    "Esc at a field or Q at a question leaves without installing",
 };
 
 namespace {

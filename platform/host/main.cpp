@@ -1,5 +1,6 @@
 // The host program: reads the command line, maps the drives, opens the terminal, runs the
 // installer and leaves the last screen, the dump and the last directory behind.
+#include "installer/companion_files.h"
 #include "installer/run_installer.h"
 #include "platform/host/disk/drive_map.h"
 #include "platform/host/disk/left_out_files.h"
@@ -8,16 +9,21 @@
 #include "platform/host/terminal/screen_dump.h"
 #include "platform/host/terminal/screen_model.h"
 #include "platform/host/start_up.h"
+#include "platform/host/terminal/job_control.h"
 #include "platform/host/terminal/terminal_display.h"
 #include "platform/host/terminal/terminal_restore.h"
+#include "platform/host/terminal/terminal_type.h"
+#include "platform/platform.h"
 #include "platform/host/keyboard/terminfo_keys.h"
 #include "platform/host/posix/write_all.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <limits.h>
 #include <locale.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -30,8 +36,11 @@ const int EXIT_SET_UP_ERROR = 2;
 
 struct SetUp {
     std::string program_path;  // the DOS path handed to the installer
+    std::string source;        // the host directory it names
     int screen_dump_fd = -1;
     int last_dir_fd = -1;
+    int display_fd = -1;
+    TerminalType terminal;
 };
 
 int fail(const std::string &message)
@@ -42,13 +51,13 @@ int fail(const std::string &message)
 
 // Opens an output file now, so that a wrong name is refused before the installer starts; emptied
 // at once, so a run that is killed leaves no earlier run's directory or screen behind.
-bool open_output_file(const std::string &path, int *fd, std::string *error)
+bool open_output_file(const char *option, const std::string &path, int *fd, std::string *error)
 {
     if (path.empty())
         return true;
     *fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (*fd < 0) {
-        *error = path + ": " + strerror(errno);
+        *error = std::string(option) + " " + path + ": " + strerror(errno);
         return false;
     }
     return true;
@@ -66,37 +75,54 @@ bool locale_is_utf8()
 }
 
 // Opens the controlling terminal for the screen, or reports headless (-1). Refuses one smaller
-// than the screen before anything is drawn on it.
-bool open_display_terminal(int *display_fd, std::string *error)
+// than the screen, or one that cannot place the cursor, before anything is drawn on it.
+bool open_display_terminal(SetUp *set_up, std::string *error)
 {
-    *display_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (*display_fd < 0)
+    set_up->display_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (set_up->display_fd < 0)
         return true;
     int rows = 0, columns = 0;
-    if (!terminal_holds_screen(*display_fd) && read_terminal_size(*display_fd, &rows, &columns)) {
+    if (!terminal_holds_screen(set_up->display_fd) && read_terminal_size(set_up->display_fd, &rows, &columns)) {
         *error = "the terminal has " + std::to_string(columns) + "x" + std::to_string(rows) +
                  " characters; the installer needs at least 80x25 (80 columns, 25 lines)";
+        return false;
+    }
+    set_up->terminal = read_terminal_type(set_up->display_fd);
+    if (!set_up->terminal.places_cursor) {
+        const char *term = getenv("TERM");
+        *error = std::string("the terminal type ") + (term != nullptr ? term : "") +
+                 " cannot move the cursor (its terminfo entry has no cup); run the installer in a"
+                 " terminal that can, such as xterm, or set TERM to its type";
         return false;
     }
     return true;
 }
 
+// NO_COLOR set to anything, as many programs agree, turns colours off.
+bool colour_wanted(const TerminalType &terminal)
+{
+    const char *no_colour = getenv("NO_COLOR");
+    return terminal.has_colours && (no_colour == nullptr || no_colour[0] == '\0');
+}
+
 // Terminal restore first, then keypad mode and raw mode: every way out undoes them. Keys from a
 // pipe need no terminfo entry, and a run with no terminal at all needs no locale either.
-void start_terminal(int display_fd)
+void start_terminal(const SetUp &set_up)
 {
     install_terminal_restore();
+    install_job_control();
     const bool keys_from_terminal = isatty(STDIN_FILENO) == 1;
     bool utf8 = false;
-    if (display_fd >= 0 || keys_from_terminal) {
+    if (set_up.display_fd >= 0 || keys_from_terminal) {
         setlocale(LC_ALL, "");
         utf8 = locale_is_utf8();
     }
     TerminalKeys keys;
     if (keys_from_terminal)
-        keys = load_terminal_keys(display_fd >= 0 ? display_fd : STDIN_FILENO);
-    if (display_fd >= 0)
-        start_terminal_display(display_fd, utf8, keys.keypad_transmit_on, keys.keypad_transmit_off);
+        keys = load_terminal_keys(set_up.display_fd >= 0 ? set_up.display_fd : STDIN_FILENO);
+    if (set_up.display_fd >= 0)
+        start_terminal_display(set_up.display_fd, DisplaySettings{utf8, colour_wanted(set_up.terminal),
+                                                                  keys.keypad_transmit_on, keys.keypad_transmit_off});
     start_keyboard(STDIN_FILENO, keys.sequences, utf8);
 }
 
@@ -111,12 +137,26 @@ void report_left_out_files()
         fprintf(stderr, "  %s\n", line.c_str());
 }
 
+// A newcomer who starts the program bare meets the failure ending first: say where it looked.
+void explain_missing_companion(const SetUp &set_up)
+{
+    std::string directory = set_up.program_path.substr(0, set_up.program_path.rfind('\\') + 1);
+    for (const CompanionFile &file : companion_files) {
+        if (test_file((directory + file.name).c_str()) != 0) {
+            fprintf(stderr, "fontsetup: %s is not in %s, the distribution directory searched;"
+                            " --source DIR names another\n", file.name, set_up.source.c_str());
+            return;
+        }
+    }
+}
+
 int finish_run(const SetUp &set_up, int status)
 {
     present_screen();
     stop_terminal_display();
     restore_terminal();
     report_left_out_files();
+    explain_missing_companion(set_up);
     if (!replace_file_contents(set_up.screen_dump_fd, format_screen_dump(screen_model())))
         return fail(std::string("the screen dump could not be written: ") + strerror(errno));
     if (!replace_file_contents(set_up.last_dir_fd, current_host_directory() + "\n"))
@@ -144,14 +184,15 @@ int main(int argument_count, char **argument_vector)
         return 0;
     }
     SetUp set_up;
-    int display_fd = -1;
     std::string source = options.source_directory.empty() ? directory_of_program() : options.source_directory;
     if (!map_drives(options, &error) || !find_program_path(source, &set_up.program_path, &error) ||
-        !open_display_terminal(&display_fd, &error) ||
-        !open_output_file(options.screen_dump_file, &set_up.screen_dump_fd, &error) ||
-        !open_output_file(options.last_dir_file, &set_up.last_dir_fd, &error))
+        !open_display_terminal(&set_up, &error) ||
+        !open_output_file("--screen-dump", options.screen_dump_file, &set_up.screen_dump_fd, &error) ||
+        !open_output_file("--last-dir", options.last_dir_file, &set_up.last_dir_fd, &error))
         return fail(error);
-    start_terminal(display_fd);
+    char resolved[PATH_MAX];
+    set_up.source = realpath(source.c_str(), resolved) != nullptr ? resolved : source;
+    start_terminal(set_up);
 
     std::string program_path = set_up.program_path;
     char *installer_arguments[] = {&program_path[0], nullptr};

@@ -53,11 +53,11 @@ bool parse_options(int argument_count, char **argument_vector, Options *options,
         std::string argument = argument_vector[index];
         if (argument == "--help" || argument == "-h") {
             options->show_help = true;
-            return true;
+            continue;
         }
         if (argument == "--version") {
             options->show_version = true;
-            return true;
+            continue;
         }
         std::string name = argument.substr(0, argument.find('='));
         if (!takes_value(name)) {
@@ -121,5 +121,6 @@ std::string usage_text()
            "Exit status: 1 when the installer has run, whatever its ending (installed,\n"
            "given up or failed, as the screen tells); 2 for a wrong command line or\n"
            "set-up, with a message on standard error; 0 for --help and --version.\n"
-           "See also: man fontsetup\n";
+           "See also: man fontsetup (once installed with cmake --install); in the source\n"
+           "tree: man ./platform/host/fontsetup.1\n";
 }

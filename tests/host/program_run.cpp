@@ -90,9 +90,9 @@ ProgramRun run_fontsetup(const std::vector<std::string> &arguments, const std::s
     ScratchDirectory results;
     const std::string dump_path = results.str() + "/screen.txt";
     const std::string last_dir_path = results.str() + "/last-dir.txt";
-    std::vector<std::string> words = {FONTSETUP_BINARY};
+    // The caller's own --screen-dump or --last-dir, given later, wins.
+    std::vector<std::string> words = {FONTSETUP_BINARY, "--screen-dump", dump_path, "--last-dir", last_dir_path};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    words.insert(words.end(), {"--screen-dump", dump_path, "--last-dir", last_dir_path});
 
     int input[2], output[2], error[2];
     if (pipe(input) != 0 || pipe(output) != 0 || pipe(error) != 0)

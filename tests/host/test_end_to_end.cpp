@@ -111,6 +111,17 @@ protected:
         return copies;
     }
 
+    // Only a missing companion file is told there too, with the directory that was searched.
+    std::string expected_standard_error(const Ending &ending)
+    {
+        if (std::string(ending.golden) != "missing_companion")
+            return "";
+        std::string file = ending.golden_values.front().value;
+        std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return std::tolower(c); });
+        return "fontsetup: " + file + " is not in " + fs::canonical(disk.path()).string() +
+               ", the distribution directory searched; --source DIR names another\n";
+    }
+
     fs::path left_in(LeftIn place)
     {
         switch (place) {
@@ -135,7 +146,7 @@ TEST_P(EndToEndEndings, LeaveTheirScreenDirectoryAndFiles)
     const ProgramRun result = run(ending.keys);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_output, ending.bells);
-    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(result.standard_error, expected_standard_error(ending));
     expect_golden_screen(result.screen_dump, ending.golden, ending.golden_values);
     EXPECT_EQ(result.last_dir, directory_of(left_in(ending.left_in)));
     EXPECT_EQ(tree_of_drive_c(), expected_tree_of_drive_c(ending));

@@ -53,11 +53,11 @@ TEST(Options, NoArgumentsMeanTheDefaults)
     EXPECT_EQ("", options.screen_dump_file);
 }
 
-TEST(Options, HelpAndVersionEndTheParsing)
+TEST(Options, HelpAndVersionGoWithOtherOptions)
 {
     Options options;
     std::string error;
-    ASSERT_TRUE(parse({"--help", "--bogus"}, &options, &error));
+    ASSERT_TRUE(parse({"--help", "--source", "disk"}, &options, &error));
     EXPECT_TRUE(options.show_help);
     ASSERT_TRUE(parse({"--drive", "C=/x", "--version"}, &options, &error));
     EXPECT_TRUE(options.show_version);
@@ -74,6 +74,8 @@ TEST(Options, RefusesWhatCannotBeUsedWithAMessage)
         {{"--bogus"}, "unknown option --bogus"},
         {{"-x"}, "unknown option -x"},
         {{"disk"}, "unexpected argument"},
+        {{"--version", "extra"}, "unexpected argument \"extra\""},
+        {{"--help", "--bogus"}, "unknown option --bogus"},
         {{"--drive"}, "--drive needs a value"},
         {{"--drive="}, "--drive needs a value"},
         {{"--source"}, "--source needs a value"},
@@ -192,18 +194,29 @@ TEST(ProgramCommandLine, WrongCommandLinesEndWithStatusTwoAndAMessage)
 {
     TempDir scratch;
     std::string file = scratch.write_file("file.txt", "x");
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},
-        {"--drive", "C=" + file},
-        {"--drive", "C=" + scratch.file("missing")},
-        {"--source", file},
-        // C: is given too: the working directory might hold the sample disk.
-        {"--drive", "A=" + scratch.path(), "--drive", "C=" + scratch.path(), "--source", FONTSETUP_EXAMPLES "/disk"},
+    struct WrongCase {
+        std::vector<std::string> arguments;
+        std::string message_part;  // the option or value at fault
     };
-    for (const auto &arguments : cases) {
-        ProgramRun run = run_fontsetup(arguments, "");
-        EXPECT_EQ(2, run.exit_status) << arguments.back();
-        EXPECT_NE(std::string::npos, run.standard_error.find("fontsetup: ")) << arguments.back();
+    const std::string disk = FONTSETUP_EXAMPLES "/disk";
+    const WrongCase cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--version", "extra"}, "\"extra\""},
+        {{"--drive", "C=" + file}, "--drive C=" + file},
+        {{"--drive", "C=" + scratch.file("missing")}, "--drive C=" + scratch.file("missing")},
+        {{"--source", file}, "--source " + file},
+        // C: is given too: the working directory might hold the sample disk.
+        {{"--drive", "A=" + scratch.path(), "--drive", "C=" + scratch.path(), "--source", disk}, "A: is mapped"},
+        {{"--source", disk, "--drive", "C=" + scratch.path(), "--last-dir", "/nonexistent/x"},
+         "--last-dir /nonexistent/x: "},
+        {{"--source", disk, "--drive", "C=" + scratch.path(), "--screen-dump", "/nonexistent/x"},
+         "--screen-dump /nonexistent/x: "},
+    };
+    for (const WrongCase &test : cases) {
+        ProgramRun run = run_fontsetup(test.arguments, "");
+        EXPECT_EQ(2, run.exit_status) << test.message_part;
+        EXPECT_EQ(0u, run.standard_error.find("fontsetup: ")) << run.standard_error;
+        EXPECT_NE(std::string::npos, run.standard_error.find(test.message_part)) << run.standard_error;
         EXPECT_EQ("", run.standard_output);
     }
 }

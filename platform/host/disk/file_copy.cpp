@@ -2,6 +2,7 @@
 
 #include "platform/host/disk/host_paths.h"
 #include "platform/host/posix/ending_signals.h"
+#include "platform/host/posix/stop_held.h"
 #include "platform/host/posix/write_all.h"
 
 #include <cerrno>
@@ -241,6 +242,7 @@ CopyOutcome copy_file_atomically(const std::string &source, const std::string &d
     if (witness != nullptr)
         witness->named = false;
     EndingSignalsHeld held;
+    StopHeld stop_held;  // a stop of the job waits until the file is whole
     return copy_from_source(source, destination, witness);
 }
 

@@ -20,7 +20,8 @@ enum class CopyOutcome {
 // renamed into place instead. The temporary is removed on every failure. A file without write
 // permission (DOS's read-only attribute) is not replaced: ACCESS_DENIED. The copy keeps the
 // source's modification time and gets the mode of a new file.
-// The ending signals (posix/ending_signals.h) wait until the copy and its clean-up are over.
+// The ending signals (posix/ending_signals.h) and a stop of the job wait until the copy and its
+// clean-up are over.
 // What stat said of the destination's directory just before and just after a new name was
 // linked to the finished copy; named is false when the copy was put in place any other way.
 struct NamingWitness {

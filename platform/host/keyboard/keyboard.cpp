@@ -30,25 +30,25 @@ void enter_raw_mode(int fd)
     install_terminal_restore();
     remember_terminal_modes(fd, modes);
     modes.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-    modes.c_lflag &= ~(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl-C ends the run, as on DOS
-    modes.c_cc[VSUSP] = _POSIX_VDISABLE;           // no suspending with the terminal left raw
+    modes.c_lflag &= ~(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl-C ends the run, as on DOS; Ctrl-Z stops it
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSANOW, &modes);
 }
 
 // Reads what has arrived into pending. Waits at most timeout milliseconds (-1: as long as it
-// takes), repainting the screen when the terminal is resized meanwhile. False on time-out.
+// takes), repainting the screen when the terminal is resized or the job continued meanwhile.
+// False on time-out.
 bool read_more_input(int timeout)
 {
     for (;;) {
-        pollfd watched[2] = {{keyboard.fd, POLLIN, 0}, {resize_notification_fd(), POLLIN, 0}};
+        pollfd watched[2] = {{keyboard.fd, POLLIN, 0}, {repaint_notification_fd(), POLLIN, 0}};
         int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, timeout);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)
             return false;
-        if (ready > 0 && (watched[1].revents & POLLIN) != 0 && take_resize_notification()) {
+        if (ready > 0 && (watched[1].revents & POLLIN) != 0 && take_repaint_notification()) {
             repaint_terminal_display();
             continue;
         }

@@ -1,6 +1,7 @@
-// Draws the screen model on a terminal: ANSI colours, code page 437 glyphs as UTF-8 or ASCII
-// look-alikes, one write per update and only the cells that changed. No alternate screen, so
-// the last screen stays visible after the program ends.
+// Draws the screen model on a terminal: ANSI colours, or reverse video on a terminal without
+// colours, code page 437 glyphs as UTF-8 or ASCII look-alikes, one write per update and only the
+// cells that changed. No alternate screen, so the last screen stays visible after the program
+// ends. While the terminal is smaller than the screen it shows a notice instead.
 #ifndef FONTSETUP_HOST_TERMINAL_DISPLAY_H
 #define FONTSETUP_HOST_TERMINAL_DISPLAY_H
 
@@ -17,24 +18,36 @@ struct ShownScreen {
     int cursor_column = 0;
 };
 
+struct DisplaySettings {
+    bool utf8 = true;        // glyphs in UTF-8, else ASCII look-alikes
+    bool colour = true;      // else no colour at all: cells on a background other than black or
+                             // blue (the title band, a field, the message bar) in reverse video
+    std::string keypad_on;   // sent at the first paint and after a stop
+    std::string keypad_off;  // sent on the way out
+};
+
 // The bytes that make the terminal show model, given what it shows; updates shown to match.
 // Empty when nothing changed.
-std::string render_screen_update(const ScreenModel &model, ShownScreen *shown, bool utf8);
+std::string render_screen_update(const ScreenModel &model, ShownScreen *shown, const DisplaySettings &settings);
+
+const char TOO_SMALL_NOTICE[] = "Enlarge the terminal to 80x25";
 
 // The terminal's window size; false when it reports none.
 bool read_terminal_size(int fd, int *rows, int *columns);
 // False when the terminal on fd is known to be smaller than 80x25.
 bool terminal_holds_screen(int fd);
 
-// Draws on the terminal fd from now on; keypad_on/off are sent at the first paint and on the
-// way out. Sends nothing yet. The way out is left to restore_terminal().
-void start_terminal_display(int fd, bool utf8, const std::string &keypad_on,
-                            const std::string &keypad_off);
-// Sends what changed since the last update and places the cursor at the text position.
+// Draws on the terminal fd from now on. Sends nothing yet. The way out is left to
+// restore_terminal().
+void start_terminal_display(int fd, const DisplaySettings &settings);
+// Sends what changed since the last update and places the cursor at the text position; after
+// a requested repaint, everything (or the notice, while the terminal is too small).
 void present_screen();
-// After a resize: paints the whole screen again at once.
+// After a resize or a stop: paints the whole screen again at once.
 void repaint_terminal_display();
-// Stops drawing; the terminal keeps what it shows.
+// Stops drawing at the run's own ending; the terminal keeps what it shows. On a terminal of 25
+// rows the way out then leaves the cursor at the text position and clears the rows below it to
+// the terminal's own colours, so the shell goes on there with the last message in view.
 void stop_terminal_display();
 
 #endif

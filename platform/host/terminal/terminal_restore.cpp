@@ -22,7 +22,7 @@ char display_bytes[RESTORE_BYTES_ROOM];
 size_t display_byte_count = 0;
 
 bool installed = false;
-int resize_pipe[2] = {-1, -1};
+int repaint_pipe[2] = {-1, -1};
 
 // Runs update with the ending signals blocked, so no handler sees it half done.
 template <typename Update> void with_signals_blocked(Update update)
@@ -41,12 +41,17 @@ void end_by_signal(int signal_number)
 
 void note_resize(int)
 {
-    int saved_errno = errno;
-    char byte = 'w';
-    if (write(resize_pipe[1], &byte, 1) < 0) {
-        // A full pipe already says that a resize came.
-    }
-    errno = saved_errno;
+    request_repaint();
+}
+
+// Sends the remembered bytes and sets the remembered modes; flush: also discards what was typed
+// and not read, so the shell does not run it.
+void give_terminal_back(bool flush)
+{
+    if (display_fd >= 0)
+        write_all(display_fd, display_bytes, display_byte_count);
+    if (modes_fd >= 0)
+        tcsetattr(modes_fd, flush ? TCSAFLUSH : TCSADRAIN, &saved_modes);
 }
 
 void handle_signal(int signal_number, void (*handler)(int), int flags, const sigset_t &held_in_handler)
@@ -82,7 +87,7 @@ void install_terminal_restore()
         handle_signal(signal_number, end_by_signal, SA_RESETHAND, ending);
     sigset_t none;
     sigemptyset(&none);
-    if (pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) == 0)
+    if (pipe2(repaint_pipe, O_CLOEXEC | O_NONBLOCK) == 0)
         handle_signal(SIGWINCH, note_resize, SA_RESTART, none);
 }
 
@@ -111,27 +116,48 @@ void restore_terminal()
         return;
     restore_pending = 0;
     int saved_errno = errno;
-    if (display_fd >= 0)
-        write_all(display_fd, display_bytes, display_byte_count);
-    if (modes_fd >= 0)
-        tcsetattr(modes_fd, TCSADRAIN, &saved_modes);
+    give_terminal_back(true);
     display_fd = -1;
     modes_fd = -1;
     errno = saved_errno;
 }
 
-int resize_notification_fd()
+void lend_terminal()
 {
-    return resize_pipe[0];
+    if (!restore_pending)
+        return;
+    int saved_errno = errno;
+    give_terminal_back(false);
+    errno = saved_errno;
 }
 
-bool take_resize_notification()
+int terminal_modes_fd()
 {
-    if (resize_pipe[0] < 0)
+    return restore_pending ? modes_fd : -1;
+}
+
+void request_repaint()
+{
+    int saved_errno = errno;
+    char byte = 'w';
+    if (repaint_pipe[1] < 0 || write(repaint_pipe[1], &byte, 1) < 0) {
+        // A full pipe already says that a repaint is due.
+    }
+    errno = saved_errno;
+}
+
+int repaint_notification_fd()
+{
+    return repaint_pipe[0];
+}
+
+bool take_repaint_notification()
+{
+    if (repaint_pipe[0] < 0)
         return false;
-    bool resized = false;
+    bool requested = false;
     char bytes[64];
-    while (read(resize_pipe[0], bytes, sizeof bytes) > 0)
-        resized = true;
-    return resized;
+    while (read(repaint_pipe[0], bytes, sizeof bytes) > 0)
+        requested = true;
+    return requested;
 }

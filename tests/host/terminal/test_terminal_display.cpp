@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <regex>
 #include <signal.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -107,7 +108,7 @@ protected:
 
 TEST_F(DisplayOnTerminal, FirstPaintClearsAndDrawsInColourWithoutTheAlternateScreen)
 {
-    start_terminal_display(slave, true, "<keypad on>", "<keypad off>");
+    start_terminal_display(slave, DisplaySettings{true, true, "<keypad on>", "<keypad off>"});
     paint_framed_screen();
     std::string sent = present_and_read();
 
@@ -124,7 +125,7 @@ TEST_F(DisplayOnTerminal, FirstPaintClearsAndDrawsInColourWithoutTheAlternateScr
 
 TEST_F(DisplayOnTerminal, AnUnchangedScreenSendsNothingAndAChangedCellLittle)
 {
-    start_terminal_display(slave, true, "", "");
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
     paint_framed_screen();
     present_and_read();
 
@@ -142,7 +143,7 @@ TEST_F(DisplayOnTerminal, AnUnchangedScreenSendsNothingAndAChangedCellLittle)
 
 TEST_F(DisplayOnTerminal, AdjacentCellsNeedNoCursorMovesAndColoursChangeOnlyWhenTheyDo)
 {
-    start_terminal_display(slave, true, "", "");
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
     paint_framed_screen();
     present_and_read();
     set_text_position(3, 10);
@@ -156,7 +157,7 @@ TEST_F(DisplayOnTerminal, AdjacentCellsNeedNoCursorMovesAndColoursChangeOnlyWhen
 
 TEST_F(DisplayOnTerminal, WithoutUtf8FramesAndBlocksBecomeAsciiLookAlikes)
 {
-    start_terminal_display(slave, false, "", "");
+    start_terminal_display(slave, DisplaySettings{false, true, "", ""});
     paint_framed_screen();
     std::string sent = present_and_read();
     EXPECT_TRUE(contains(sent, "+--+ Hello ..##"));
@@ -166,7 +167,7 @@ TEST_F(DisplayOnTerminal, WithoutUtf8FramesAndBlocksBecomeAsciiLookAlikes)
 
 TEST_F(DisplayOnTerminal, ARepaintSendsTheWholeScreenAgain)
 {
-    start_terminal_display(slave, true, "", "");
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
     paint_framed_screen();
     present_and_read();
     repaint_terminal_display();
@@ -177,13 +178,78 @@ TEST_F(DisplayOnTerminal, ARepaintSendsTheWholeScreenAgain)
 
 TEST_F(DisplayOnTerminal, TheWayOutResetsColoursShowsTheCursorBelowTheScreenAndLeavesKeypadMode)
 {
-    start_terminal_display(slave, true, "", "<keypad off>");
+    start_terminal_display(slave, DisplaySettings{true, true, "", "<keypad off>"});
     paint_framed_screen();
     present_and_read();
     restore_terminal();
     EXPECT_EQ("\x1b[0m\x1b[25;1H\x1b[?25h<keypad off>", read_until_quiet(master, 30));
     restore_terminal();
     EXPECT_EQ("", read_until_quiet(master, 30)) << "only once";
+}
+
+// The run's own ending on a terminal of 25 rows: the shell goes on at the text position, on rows
+// cleared to the terminal's colours; on a taller one below the screen.
+TEST_F(DisplayOnTerminal, TheRunsEndingLeavesTheCursorAtTheTextPositionOnATerminalOf25Rows)
+{
+    start_terminal_display(slave, DisplaySettings{true, true, "", "<keypad off>"});
+    paint_framed_screen();
+    present_and_read();
+    stop_terminal_display();
+    restore_terminal();
+    EXPECT_EQ("\x1b[0m\x1b[11;7H\x1b[J\x1b[?25h<keypad off>", read_until_quiet(master, 30));
+
+    winsize taller = {26, 80, 0, 0};
+    ASSERT_EQ(0, ioctl(master, TIOCSWINSZ, &taller));
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
+    present_and_read();
+    stop_terminal_display();
+    restore_terminal();
+    EXPECT_EQ("\x1b[0m\x1b[26;1H\x1b[?25h", read_until_quiet(master, 30));
+}
+
+// Without colours: not one colour sequence, and what has a background of its own in reverse video.
+TEST_F(DisplayOnTerminal, WithoutColoursFieldsAndBarsAreInReverseVideo)
+{
+    start_terminal_display(slave, DisplaySettings{true, false, "", ""});
+    paint_framed_screen();
+    set_text_position(23, 1);
+    set_background_colour(4);
+    write_text("bar");
+    set_background_colour(3);
+    write_text("field");
+    set_background_colour(1);
+    write_text("plain");
+    std::string sent = present_and_read();
+    EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[[0-9;]*(3|4|9|10)[0-9](;[0-9]+)*m"))) << sent;
+    EXPECT_TRUE(contains(sent, "\x1b[0;7mbarfield\x1b[0mplain")) << sent;
+}
+
+// While the terminal is too small the notice shows and nothing else; once it is large enough
+// again, the whole screen, with what changed meanwhile.
+TEST_F(DisplayOnTerminal, ATooSmallTerminalShowsTheNoticeUntilItIsLargeEnough)
+{
+    install_terminal_restore();
+    take_repaint_notification();
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
+    paint_framed_screen();
+    present_and_read();
+
+    winsize small = {20, 70, 0, 0};
+    ASSERT_EQ(0, ioctl(master, TIOCSWINSZ, &small));
+    request_repaint();
+    std::string notice = present_and_read();
+    EXPECT_TRUE(contains(notice, "\x1b[H\x1b[2J")) << notice;
+    EXPECT_TRUE(contains(notice, "\x1b[10;21HEnlarge the terminal to 80x25")) << notice;
+    write_text("typed");
+    EXPECT_EQ("", present_and_read()) << "nothing of the screen while too small";
+
+    winsize enough = {25, 80, 0, 0};
+    ASSERT_EQ(0, ioctl(master, TIOCSWINSZ, &enough));
+    request_repaint();
+    std::string sent = present_and_read();
+    EXPECT_TRUE(contains(sent, "\x1b[H\x1b[2J"));
+    EXPECT_TRUE(contains(sent, "┌──┐ Hello"));
+    EXPECT_TRUE(contains(sent, "typed"));
 }
 
 TEST(TerminalSize, ATerminalSmallerThanTheScreenIsToldApart)
@@ -311,9 +377,9 @@ TEST_F(ProgramOnTerminal, AWholeRunLeavesTheLastScreenAndASaneTerminal)
     for (const char *sequence : ALTERNATE_SCREEN_SEQUENCES)
         EXPECT_FALSE(contains(sent, sequence));
     EXPECT_TRUE(contains(sent, "Installation completed!"));
-    size_t way_out = sent.rfind("\x1b[0m\x1b[25;1H\x1b[?25h");
-    ASSERT_NE(std::string::npos, way_out) << "colours reset, cursor shown below the screen";
-    EXPECT_EQ(std::string::npos, sent.find("\x1b[2J", way_out)) << "nothing cleared on the way out";
+    size_t way_out = sent.rfind("\x1b[0m\x1b[2;1H\x1b[J\x1b[?25h");
+    ASSERT_NE(std::string::npos, way_out) << "colours reset, the rows below the message cleared, cursor shown";
+    EXPECT_EQ(std::string::npos, sent.find("\x1b[2J", way_out)) << "the message is not cleared on the way out";
     EXPECT_TRUE(modes_given_back());
     EXPECT_TRUE(std::filesystem::exists(target.path() / "KFONT" / "fnx.exe"));
 }
