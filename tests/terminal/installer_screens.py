@@ -2,6 +2,7 @@
 shared by the terminal tests."""
 
 import os
+import shutil
 import sys
 from pathlib import Path
 
@@ -27,6 +28,9 @@ DIRECTORY_FIELD_WIDTH = 20
 DRIVE_FIELD_COLUMN = 62
 SAMPLE_FONTS = ["courier.sfs", "helv12b.sfs", "tmsrmn10.sfs", "lineprt.dss", "symbol.dss"]
 COMPANIONS = ["fnx.exe", "presets.pjl", "manual.exe", "manual.txt"]
+
+LARGE_FONT_COUNT = 3
+LARGE_FONT_MEGABYTES = 40
 
 WHITE_ON_GREEN, WHITE_ON_BLUE, WHITE_ON_CYAN = "2F", "1F", "3F"
 
@@ -132,3 +136,15 @@ def installed_files(directory):
 def same_contents(first, second):
     with open(first, "rb") as one, open(second, "rb") as other:
         return one.read() == other.read()
+
+
+def large_fonts_disk(settings, directory):
+    """A copy of the sample disk with LARGE_FONT_COUNT font files of LARGE_FONT_MEGABYTES each
+    added, so that each copy lasts long enough for the pane to be read meanwhile."""
+    for name in SAMPLE_FONTS + COMPANIONS:
+        shutil.copy(os.path.join(settings.disk, name), directory)
+    block = os.urandom(1 << 20)
+    for number in range(LARGE_FONT_COUNT):
+        with open(os.path.join(directory, "large%d.sfs" % number), "wb") as font:
+            for _ in range(LARGE_FONT_MEGABYTES):
+                font.write(block)

@@ -8,10 +8,11 @@ import tempfile
 
 from installer_screens import (
     BAD_DRIVE_LINE, COMPANIONS, COMPLETION_LINE, DIRECTORY_FIELD_COLUMN, DIRECTORY_FIELD_WIDTH,
-    DIRECTORY_PROMPT, DRIVE_FIELD_COLUMN, DRIVE_PROMPT, EXISTS_LINES, SAMPLE_FONTS, WHITE_ON_BLUE,
-    WHITE_ON_CYAN, expect_blank_rows, expect_golden_screen, expect_title_band, field_text,
-    installed_files, make_existing_target, reach_directory_prompt, reach_exists_question,
-    same_contents, start_installer, wait_for_directory_prompt, wait_for_drive_prompt)
+    DIRECTORY_PROMPT, DRIVE_FIELD_COLUMN, DRIVE_PROMPT, EXISTS_LINES, LARGE_FONT_COUNT,
+    LARGE_FONT_MEGABYTES, SAMPLE_FONTS, WHITE_ON_BLUE, WHITE_ON_CYAN, expect_blank_rows,
+    expect_golden_screen, expect_title_band, field_text, installed_files, large_fonts_disk,
+    make_existing_target, reach_directory_prompt, reach_exists_question, same_contents,
+    start_installer, wait_for_directory_prompt, wait_for_drive_prompt)
 from tmux_session import PaneRun, attribute_row, check, main_of
 
 # Keys typed into the pane at the directory prompt ("KFONT", cursor on its first cell, insert
@@ -32,11 +33,9 @@ FAST_KEYS = ["Right", "Right", "Right", "Left", "DC", "IC", "z", "Left", "Left",
              "Home", "End", "Up", "Down", "PPage", "NPage", "F1", "F5", "F12",
              "Right", "IC", "y"]
 FAST_KEYS_RESULT = ("FYZT", 2)
-TERMINAL_TYPES = ["xterm-256color", "screen-256color", "tmux-256color", "linux", "vt100", "dumb",
+TERMINAL_TYPES = ["xterm-256color", "screen-256color", "tmux-256color", "linux", "vt100", "xterm-mono",
                   "no-such-terminal"]
 
-LARGE_FONT_COUNT = 3
-LARGE_FONT_MEGABYTES = 40
 
 def title_screen(settings):
     with start_installer(settings) as run:
@@ -170,18 +169,6 @@ def progress_bar_frame(settings):
                 check(all(ord(character) < 128 for row in run.rows() for character in row),
                       "LANG=C: a character beyond ASCII on screen", run.screen_text())
         print("ok LANG=%s" % lang)
-
-
-def large_fonts_disk(settings, directory):
-    """A copy of the sample disk with LARGE_FONT_COUNT font files of LARGE_FONT_MEGABYTES each
-    added, so that each copy lasts long enough for the pane to be read meanwhile."""
-    for name in SAMPLE_FONTS + COMPANIONS:
-        shutil.copy(os.path.join(settings.disk, name), directory)
-    block = os.urandom(1 << 20)
-    for number in range(LARGE_FONT_COUNT):
-        with open(os.path.join(directory, "large%d.sfs" % number), "wb") as font:
-            for _ in range(LARGE_FONT_MEGABYTES):
-                font.write(block)
 
 
 def progress_bar_advances(settings):

@@ -12,12 +12,13 @@ from installer_screens import (
 from tmux_session import AFTER_EXIT_MARK, check, main_of
 
 # Ways a run ends by itself: (name, keys to press after the drive prompt, pane height, the golden
-# screen left above the shell). The taller pane shows that the shell's next line goes below the
-# 25 rows.
+# screen left above the shell, row where the shell goes on). The taller pane shows that the
+# shell's next line goes below the 25 rows; on 25 rows it goes on below the message, on rows
+# cleared for it.
 ENDINGS = [
-    ("completion", [["Enter"], ["Enter"]], 26, "completion"),
-    ("escape_at_drive", [["Escape"]], 25, "aborted"),
-    ("quit_at_bad_drive", [["b", "Enter"], ["q"]], 25, "aborted"),
+    ("completion", [["Enter"], ["Enter"]], 26, "completion", 26),
+    ("escape_at_drive", [["Escape"]], 25, "aborted", 2),
+    ("quit_at_bad_drive", [["b", "Enter"], ["q"]], 25, "aborted", 2),
 ]
 
 # Ways a run is ended from outside while it waits at the drive prompt: (name, how, signal).
@@ -61,15 +62,14 @@ def press_steps(run, steps):
 
 
 def endings_leave_terminal_sane(settings):
-    for name, steps, height, golden in ENDINGS:
+    for name, steps, height, golden, shell_row in ENDINGS:
         with start_installer(settings, height=height) as run:
             wait_for_drive_prompt(run)
             press_steps(run, steps)
             check(run.wait_for_exit() == 1, "%s: exit status" % name)
             mark_row = expect_sane_terminal(run, name)
-            # Row 25 of the shorter pane holds the shell's line.
-            expect_golden_screen(run, golden, last_row=min(height - 1, 25))
-            check(mark_row == min(height, 26), "%s: the shell goes on at row %d, not below the screen" % (name, mark_row))
+            expect_golden_screen(run, golden, last_row=shell_row - 1)
+            check(mark_row == shell_row, "%s: the shell goes on at row %d, not %d" % (name, mark_row, shell_row))
         print("ok", name)
 
 

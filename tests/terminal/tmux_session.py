@@ -26,20 +26,35 @@ PC_OF_ANSI_COLOUR = [ANSI_OF_PC_COLOUR.index(ansi) for ansi in range(8)]
 # What the pane runs: fontsetup under the wanted terminal type and locale, between two notes of
 # the terminal modes (stty -a); once it has ended, what a shell would do next: note the exit
 # status and print a mark at the cursor, in whatever colours are then in force; then wait
-# for the pane to close (cat ends when its terminal goes away).
-RUN_SCRIPT = """\
+# for the pane to close (cat ends when its terminal goes away), or run what `then` says.
+PRELUDE = """\
 export TERM={term}
 export LANG={lang}
-unset LC_ALL LC_CTYPE LC_MESSAGES TMUX
+unset LC_ALL LC_CTYPE LC_MESSAGES TMUX NO_COLOR
+{exports}
 cd {cwd}
+"""
+FONTSETUP = """sh -c 'echo $$ > {pid_file}; exec "$@"' fontsetup {command} 2> {stderr_file}"""
+RUN_SCRIPT = PRELUDE + """\
 trap : INT TERM HUP
 stty -a > {stty_file}.before
-sh -c 'echo $$ > {pid_file}; exec "$@"' fontsetup {command} 2> {stderr_file}
+""" + FONTSETUP + """
 echo $? > {status_file}.new && mv {status_file}.new {status_file}
 trap - INT TERM HUP
 stty -a > {stty_file}
 printf '{mark}'
-exec cat > /dev/null
+exec {then}
+"""
+
+# A shell that reads the pane's keys as commands after the run, with line editing (so a
+# carriage return typed before it started ends a line): prompt "$ ", nothing of the user's own.
+READING_SHELL = "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"
+
+# Instead of the run: a shell with job control, in which the test types the command line
+# (PaneRun.command_line) itself.
+JOB_CONTROL_SCRIPT = PRELUDE + """\
+stty -a > {stty_file}.before
+exec env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i
 """
 
 
@@ -55,10 +70,11 @@ class Cell:
     """One character cell of the pane: its text and its colours as ANSI numbers 0-15, or None
     for the terminal's default colour."""
 
-    def __init__(self, character, foreground, background):
+    def __init__(self, character, foreground, background, reverse=False):
         self.character = character
         self.foreground = foreground
         self.background = background
+        self.reverse = reverse
 
     def pc_attribute(self):
         """The PC attribute byte that gives these colours ("1F": bright white on blue), or
@@ -70,13 +86,15 @@ class Cell:
 
 
 def apply_sgr(parameters, colours):
-    """Applies one SGR sequence's parameters to colours, a [foreground, background] pair."""
+    """Applies one SGR sequence's parameters to colours, [foreground, background, reverse]."""
     numbers = [int(part) if part else 0 for part in parameters.split(";")] if parameters else [0]
     index = 0
     while index < len(numbers):
         number = numbers[index]
         if number == 0:
-            colours[:] = [None, None]
+            colours[:] = [None, None, False]
+        elif number in (7, 27):
+            colours[2] = number == 7
         elif 30 <= number <= 37 or 40 <= number <= 47:
             colours[number >= 40] = number % 10
         elif 90 <= number <= 97 or 100 <= number <= 107:
@@ -118,7 +136,8 @@ class PaneRun:
     """One run of fontsetup in a detached pane of its own tmux server. Use it with `with`."""
 
     def __init__(self, binary, arguments=(), width=80, height=25, term="xterm-256color",
-                 lang=UTF8_LOCALE, drive_c=None):
+                 lang=UTF8_LOCALE, drive_c=None, environment=None, then="cat > /dev/null",
+                 job_control=False):
         self.width = width
         self.height = height
         self.work = tempfile.mkdtemp(prefix="fontsetup-tmux-")
@@ -130,13 +149,17 @@ class PaneRun:
         self.stty_file = os.path.join(self.work, "stty")
         self.stderr_file = os.path.join(self.work, "stderr")
         script = os.path.join(self.work, "run.sh")
+        fields = dict(
+            term=shlex.quote(term), lang=shlex.quote(lang), cwd=shlex.quote(self.drive_c),
+            pid_file=shlex.quote(self.pid_file), status_file=shlex.quote(self.status_file),
+            stderr_file=shlex.quote(self.stderr_file), stty_file=shlex.quote(self.stty_file),
+            command=" ".join(shlex.quote(part) for part in [binary, *arguments]),
+            mark=AFTER_EXIT_MARK, then=then,
+            exports="\n".join("export %s=%s" % (name, shlex.quote(value))
+                              for name, value in (environment or {}).items()))
+        self.command_line = FONTSETUP.format(**fields)
         with open(script, "w") as out:
-            out.write(RUN_SCRIPT.format(
-                term=shlex.quote(term), lang=shlex.quote(lang), cwd=shlex.quote(self.drive_c),
-                pid_file=shlex.quote(self.pid_file), status_file=shlex.quote(self.status_file),
-                stderr_file=shlex.quote(self.stderr_file), stty_file=shlex.quote(self.stty_file),
-                command=" ".join(shlex.quote(part) for part in [binary, *arguments]),
-                mark=AFTER_EXIT_MARK))
+            out.write((JOB_CONTROL_SCRIPT if job_control else RUN_SCRIPT).format(**fields))
         self.socket_path = None
         self.pane_pid = None
         try:
@@ -154,6 +177,7 @@ class PaneRun:
         self.close()
 
     def close(self):
+        self.end_program()
         self.end_pane_processes()
         subprocess.run(self.tmux_command("kill-server"), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=False)
@@ -163,6 +187,17 @@ class PaneRun:
             except FileNotFoundError:
                 pass
         shutil.rmtree(self.work, ignore_errors=True)
+
+    def end_program(self):
+        """Kills fontsetup itself, which a shell with job control runs in a process group of its own."""
+        try:
+            with open(self.pid_file) as pid:
+                program = int(pid.read())
+            with open("/proc/%d/cmdline" % program, "rb") as command:
+                if b"fontsetup" in command.read():
+                    os.kill(program, signal.SIGKILL)
+        except (FileNotFoundError, ValueError, ProcessLookupError):
+            pass
 
     def end_pane_processes(self):
         """Kills what still runs in the pane (its shell leads one process group: no job control)
@@ -216,7 +251,7 @@ class PaneRun:
         """The pane's cells with their colours, rows[r - 1][c - 1] for row r, column c."""
         lines = self.tmux("capture-pane", "-p", "-e", "-N").split("\n")[:self.height]
         lines += [""] * (self.height - len(lines))
-        colours = [None, None]
+        colours = [None, None, False]
         return [parse_captured_line(line, self.width, colours) for line in lines]
 
     def row_text(self, row, first=1, last=None):
