@@ -2,6 +2,7 @@
 `cmake --install` puts in place."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -39,13 +40,17 @@ def help_is_actionable(settings):
         check(any(line.strip().startswith(option) for line in help_text.splitlines()),
               "the help has no line for " + option)
     check("Esc" in help_text and "Enter" in help_text, "the help does not name the keys")
+    top = os.path.dirname(os.path.dirname(os.path.abspath(settings.disk)))
+    in_tree = re.search(r"man (\./\S+)", help_text)
+    check(in_tree is not None, "the help does not say how to read the manual page in the source tree")
+    with open(os.path.join(top, in_tree.group(1))) as page:
+        check(page.read().startswith(".TH FONTSETUP 1"), "the help names no manual page: " + in_tree.group(1))
 
     # Do what the example says, in a pane: its commands with fontsetup on the PATH, from the
     # project's top directory, and a scratch file in place of its /tmp/d.
     scratch = tempfile.mkdtemp(prefix="fontsetup-help-")
     try:
         script = "\n".join(help_example(help_text)).replace("/tmp/d", os.path.join(scratch, "last-dir"))
-        top = os.path.dirname(os.path.dirname(os.path.abspath(settings.disk)))
         path = os.path.dirname(os.path.abspath(settings.binary)) + ":" + os.environ.get("PATH", "/usr/bin:/bin")
         with PaneRun("sh", ["-c", "export PATH=%s; cd %s; %s" % (path, top, script)]) as run:
             run.wait_for_text("Enter fix drive designator", row=10)
