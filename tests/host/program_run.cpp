@@ -69,6 +69,11 @@ pid_t start_headless_program(std::vector<std::string> words, int input_fd, int o
     closefrom(3);
     // No controlling terminal is reachable from the test, so the run is headless.
     setsid();
+    exec_as_from_a_shell(words);
+}
+
+void exec_as_from_a_shell(std::vector<std::string> words)
+{
     // Ctrl-C reaches it as a program started at a shell prompt, even where the test runs with
     // SIGINT ignored or held.
     signal(SIGINT, SIG_DFL);

@@ -20,6 +20,9 @@ struct ProgramRun {
 // Forks and runs words (the program first) without a controlling terminal, the three descriptors
 // as its standard input, output and error, no other descriptor open. Returns the child's id.
 pid_t start_headless_program(std::vector<std::string> words, int input_fd, int output_fd, int error_fd);
+// In a child: runs words (the program first) with every signal let through, as a shell starts a
+// command. Never returns.
+[[noreturn]] void exec_as_from_a_shell(std::vector<std::string> words);
 
 // Writes keys to a pipe into a program, blocking while the pipe is full. A program that ends
 // before it has read them all closes the pipe: that ends the writing (false), and no SIGPIPE

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <map>
 #include <poll.h>
 #include <set>
@@ -273,6 +274,17 @@ TEST_F(FaultBetweenCopies, TargetTurnedReadOnlyBetweenCopiesKeepsWhatWasCopied)
     expect_only_whole_files(target, "KFONT", disk_files);
 }
 
+// True once the first large font's copy is at its name, within 20 s.
+bool copies_have_started(const ScratchDirectory &target)
+{
+    for (int wait = 0; wait < 20000; ++wait) {
+        if (target.exists("KFONT/big00.sfs"))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 class SignalDuringTheCopies : public ::testing::TestWithParam<int> {};
 
 // Ctrl-C, or any other signal that ends a run, while large fonts are copied: the copy under way
@@ -291,13 +303,7 @@ TEST_P(SignalDuringTheCopies, LeavesOnlyWholeFiles)
     ProgramUnderControl program({"--source", disk.str(), "--drive", "C=" + target.str()});
     program.send("\r\rI");
     program.close_keys();
-    bool copying = false;
-    for (int wait = 0; wait < 20000 && !copying; ++wait) {
-        copying = target.exists("KFONT/big00.sfs");
-        if (!copying)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(copying) << "the copies did not start";
+    ASSERT_TRUE(copies_have_started(target)) << "the copies did not start";
     program.send_signal(signal_number);
 
     EXPECT_EQ(program.wait(), 128 + signal_number);
@@ -310,5 +316,96 @@ INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalDuringTheCopies, ::testing::Va
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+// The program started as a shell starts a job: in a process group of its own, in a session
+// whose leader, a helper, waits for it. (The kernel drops a stop sent to a process group with no
+// parent outside it in its session, as a headless run's would be.)
+class ProgramAsAJob {
+public:
+    ProgramAsAJob(std::vector<std::string> words, int input_fd)
+    {
+        int report[2];
+        if (pipe(report) != 0)
+            throw std::runtime_error("pipe failed");
+        helper_ = fork();
+        if (helper_ == 0) {
+            setsid();
+            pid_t job = fork();
+            if (job == 0) {
+                setpgid(0, 0);
+                dup2(input_fd, 0);
+                int null_fd = open("/dev/null", O_WRONLY);
+                dup2(null_fd, 1);
+                closefrom(3);
+                exec_as_from_a_shell(words);
+            }
+            (void)!write(report[1], &job, sizeof job);
+            int status = 0;
+            waitpid(job, &status, 0);
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        }
+        close(report[1]);
+        if (read(report[0], &program_, sizeof program_) != sizeof program_)
+            program_ = -1;
+        close(report[0]);
+    }
+    ~ProgramAsAJob()
+    {
+        if (program_ > 0 && helper_ > 0) {
+            kill(program_, SIGKILL);
+            waitpid(helper_, nullptr, 0);
+        }
+    }
+    // Sends SIGTSTP; true once the program shows as stopped.
+    bool stop()
+    {
+        kill(program_, SIGTSTP);
+        for (int wait = 0; wait < 5000; ++wait) {
+            std::string stat = read_whole_file("/proc/" + std::to_string(program_) + "/stat");
+            size_t end_of_name = stat.rfind(')');
+            if (end_of_name != std::string::npos && stat.compare(end_of_name + 2, 1, "T") == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    void resume() { kill(program_, SIGCONT); }
+    int wait()
+    {
+        int status = 0;
+        waitpid(helper_, &status, 0);
+        helper_ = -1;
+        return WEXITSTATUS(status);
+    }
+
+private:
+    pid_t helper_ = -1;
+    pid_t program_ = -1;
+};
+
+// A stop of the job while large fonts are copied waits until the file under way is whole; the
+// run then goes on to its end.
+TEST(FaultTest, AStopDuringTheCopiesWaitsUntilTheFileIsWhole)
+{
+    const int FONT_COUNT = 40;
+    ScratchDirectory disk;
+    write_disk_with_large_fonts(disk, std::vector<size_t>(FONT_COUNT, 4 << 20));
+    ScratchDirectory target;
+    int keys[2];
+    ASSERT_EQ(0, pipe(keys));
+    ASSERT_EQ(2, write(keys[1], "\r\r", 2));
+    close(keys[1]);
+    ProgramAsAJob program({FONTSETUP_BINARY, "--source", disk.str(), "--drive", "C=" + target.str()}, keys[0]);
+    close(keys[0]);
+    ASSERT_TRUE(copies_have_started(target)) << "the copies did not start";
+    ASSERT_TRUE(program.stop());
+    expect_only_whole_files(target, "KFONT", new_or_old(disk, {}));
+    EXPECT_LT(target.list("KFONT").size(), disk.list().size()) << "the stop came after the copies";
+    program.resume();
+
+    EXPECT_EQ(program.wait(), 1);
+    EXPECT_EQ(target.list("KFONT").size(), disk.list().size());
+    expect_only_whole_files(target, "KFONT", new_or_old(disk, {}));
+}
 
 }  // namespace

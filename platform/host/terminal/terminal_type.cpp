@@ -22,5 +22,6 @@ TerminalType read_terminal_type(int fd)
         return type;
     type.places_cursor = has_string_capability("cup");
     type.has_colours = tigetnum("colors") >= FEWEST_COLOURS;
+    del_curterm(cur_term);  // the keyboard loads the entry again for itself
     return type;
 }
