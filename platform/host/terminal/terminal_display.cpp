@@ -11,7 +11,6 @@ namespace {
 const char RESET_COLOURS[] = "\033[0m";
 const char HOME_AND_ERASE[] = "\033[H\033[2J";
 const char ERASE_BELOW[] = "\033[J";
-const char PLAIN[] = "\033[0m";
 const char REVERSE[] = "\033[0;7m";
 const char HIDE_CURSOR[] = "\033[?25l";
 const char SHOW_CURSOR[] = "\033[?25h";
@@ -50,7 +49,7 @@ uint8_t shown_attribute(uint8_t attribute, bool colour)
 void append_colours(std::string *out, uint8_t attribute, bool colour)
 {
     if (!colour) {
-        *out += attribute == MONOCHROME_REVERSE ? REVERSE : PLAIN;
+        *out += attribute == MONOCHROME_REVERSE ? REVERSE : RESET_COLOURS;
         return;
     }
     int text = attribute & 0x0F;
