@@ -1,5 +1,6 @@
 #include "platform/host/terminal/job_control.h"
 #include "platform/host/terminal/terminal_restore.h"
+#include "platform/host/posix/ending_signals.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -16,10 +17,10 @@ void install_handler(int signal_number, void (*handler)(int))
     memset(&action, 0, sizeof action);
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    // The terminal is given back whole before anything else may end the run.
-    for (int blocked : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGWINCH, SIGCONT})
-        sigaddset(&action.sa_mask, blocked);
+    // The terminal is given back whole before an ending signal or a repaint may come.
+    action.sa_mask = ending_signal_set();
+    sigaddset(&action.sa_mask, SIGWINCH);
+    sigaddset(&action.sa_mask, SIGCONT);
     sigaction(signal_number, &action, nullptr);
 }
 
