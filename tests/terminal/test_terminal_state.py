@@ -131,7 +131,8 @@ def resize_repaints(settings):
         expect_golden_screen(run, "bad_drive_question", waiting=True)
         run.keys("q")  # the question still takes its key after the repaints
         check(run.wait_for_exit() == 1, "exit status")
-        expect_golden_screen(run, "aborted", last_row=24)
+        # On 25 rows the shell goes on at row 2, on the rows below the message cleared for it.
+        expect_golden_screen(run, "aborted", last_row=1)
 
 
 def seconds_to_abort_screen(settings, final_key, at_bad_drive_question):

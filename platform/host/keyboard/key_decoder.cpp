@@ -51,12 +51,11 @@ DecodedKey alt_key(uint8_t character)
 
 // What a started sequence gives when no more bytes will come: the Esc was a key of its own, or
 // on a terminal Esc and one character were Alt with that character's key.
-DecodedKey unfinished_sequence(const uint8_t *input, size_t length, bool input_may_continue,
-                               const KeyDecoderSettings &settings)
+DecodedKey unfinished_sequence(const uint8_t *input, size_t length, bool input_may_continue, bool alt_prefix)
 {
     if (input_may_continue)
         return incomplete_key();
-    if (length == 2 && settings.alt_prefix)
+    if (length == 2 && alt_prefix)
         return alt_key(input[1]);
     return character_key(1, BYTE_ESCAPE);
 }
@@ -156,12 +155,12 @@ int first_parameter(const uint8_t *parameters, size_t length)
 }
 
 // input starts with ESC [.
-DecodedKey decode_csi(const uint8_t *input, size_t length, bool input_may_continue,
-                      const KeyDecoderSettings &settings, KeyDecoderState *state)
+DecodedKey decode_csi(const uint8_t *input, size_t length, bool input_may_continue, bool alt_prefix,
+                      KeyDecoderState *state)
 {
     if (length >= 3 && input[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A to E
         if (length < 4)
-            return unfinished_sequence(input, length, input_may_continue, settings);
+            return unfinished_sequence(input, length, input_may_continue, alt_prefix);
         if (!in_range(input[3], 0x40, 0x7E))
             return no_key(3);
         return known_or_ignored(4, in_range(input[3], 'A', 'E') ? SCAN_F1 + input[3] - 'A' : 0);
@@ -176,7 +175,7 @@ DecodedKey decode_csi(const uint8_t *input, size_t length, bool input_may_contin
     if (index > LONGEST_SEQUENCE)
         return no_key(2 + drop_rest_of_sequence(input + 2, length - 2, input_may_continue, state).consumed);
     if (index == length)
-        return unfinished_sequence(input, length, input_may_continue, settings);
+        return unfinished_sequence(input, length, input_may_continue, alt_prefix);
     uint8_t final_byte = input[index];
     if (!in_range(final_byte, 0x40, 0x7E))
         return no_key(index);  // broken off: the byte that broke it is the next key
@@ -192,11 +191,10 @@ DecodedKey decode_csi(const uint8_t *input, size_t length, bool input_may_contin
 }
 
 // input starts with ESC O.
-DecodedKey decode_ss3(const uint8_t *input, size_t length, bool input_may_continue,
-                      const KeyDecoderSettings &settings)
+DecodedKey decode_ss3(const uint8_t *input, size_t length, bool input_may_continue, bool alt_prefix)
 {
     if (length < 3)
-        return unfinished_sequence(input, length, input_may_continue, settings);
+        return unfinished_sequence(input, length, input_may_continue, alt_prefix);
     if (!in_range(input[2], 0x40, 0x7E))
         return no_key(2);
     uint8_t keypad = keypad_character(input[2]);
@@ -228,14 +226,15 @@ const KeySequence *longest_sequence_match(const uint8_t *input, size_t length,
 }
 
 DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_continue,
-                         const KeyDecoderSettings &settings, KeyDecoderState *state);
+                         const KeyDecoderSettings &settings, bool alt_prefix, KeyDecoderState *state);
 
 // Esc, then a second Esc that may start a sequence of its own: Alt with Esc, or Alt with an
-// extended key, which the PC's fields and questions do not take as that key.
+// extended key, which the PC's fields and questions do not take as that key. The second Esc is
+// read without Alt, so a run of Esc bytes is taken two at a time, never nested deeper.
 DecodedKey decode_alt_escape(const uint8_t *input, size_t length, bool input_may_continue,
                              const KeyDecoderSettings &settings, KeyDecoderState *state)
 {
-    DecodedKey rest = decode_escape(input + 1, length - 1, input_may_continue, settings, state);
+    DecodedKey rest = decode_escape(input + 1, length - 1, input_may_continue, settings, false, state);
     if (rest.outcome == DecodeOutcome::INCOMPLETE)
         return rest;
     if (rest.consumed == 1)
@@ -244,7 +243,7 @@ DecodedKey decode_alt_escape(const uint8_t *input, size_t length, bool input_may
 }
 
 DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_continue,
-                         const KeyDecoderSettings &settings, KeyDecoderState *state)
+                         const KeyDecoderSettings &settings, bool alt_prefix, KeyDecoderState *state)
 {
     bool may_grow = false;
     const KeySequence *match = longest_sequence_match(input, length, settings.sequences, &may_grow);
@@ -253,12 +252,12 @@ DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_con
     if (match != nullptr)
         return extended_key(match->bytes.size(), match->scan_code);
     if (length == 1)
-        return unfinished_sequence(input, length, input_may_continue, settings);
+        return unfinished_sequence(input, length, input_may_continue, alt_prefix);
     if (input[1] == '[')
-        return decode_csi(input, length, input_may_continue, settings, state);
+        return decode_csi(input, length, input_may_continue, alt_prefix, state);
     if (input[1] == 'O')
-        return decode_ss3(input, length, input_may_continue, settings);
-    if (!settings.alt_prefix)
+        return decode_ss3(input, length, input_may_continue, alt_prefix);
+    if (!alt_prefix)
         return character_key(1, BYTE_ESCAPE);  // Esc, then an ordinary key of its own
     if (input[1] == BYTE_ESCAPE)
         return decode_alt_escape(input, length, input_may_continue, settings, state);
@@ -330,7 +329,7 @@ DecodedKey decode_key(const uint8_t *input, size_t length, bool input_may_contin
             return extended_key(2, input[1]);
         return input_may_continue ? incomplete_key() : no_key(1);
     case BYTE_ESCAPE:
-        return decode_escape(input, length, input_may_continue, settings, state);
+        return decode_escape(input, length, input_may_continue, settings, settings.alt_prefix, state);
     case BYTE_DELETE:
     case BYTE_BACKSPACE:
         return character_key(1, BYTE_BACKSPACE);

@@ -145,6 +145,14 @@ TEST(KeyDecoder, EscAndACharacterTogetherAreAltWithItsKey)
         {"Alt+[, nothing after it", "\x1b[", {0, 0x1A}},
         {"Alt+O", "\x1bO", {0, 0x18}},
         {"Alt with an arrow is no arrow", "\x1b\x1b[Dk", {'k'}},
+        {"a run of Esc bytes, two at a time", std::string(100001, '\x1b') + "k",
+         [] {
+             std::vector<int> keys;
+             for (int pair = 0; pair < 50000; ++pair)
+                 keys.insert(keys.end(), {0, 0x01});
+             keys.insert(keys.end(), {0, 0x25});
+             return keys;
+         }()},
         {"Alt+space types a blank", "\x1b ", {' '}},
         {"no PC code: nothing", "\x1b\x01k", {'k'}},
         {"a lone Esc stays Esc", "\x1b", {27}},
