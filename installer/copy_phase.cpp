@@ -67,22 +67,33 @@ void paint_progress_bar(RunState *state)
     set_text_position(BAR_ROW, state->bar_column);
 }
 
-void copy_files(RunState *state, CopyCheck *check)
+// Runs the copy in command_line, checks it and marks its cell; false when the user interrupted it.
+bool copy_one_file(RunState *state, const char *name, int16_t cell, CopyCheck *check)
+{
+    const int16_t result = run_command_line(state->command_line);
+    if (result == COMMAND_INTERRUPTED)
+        return false;
+    check_copy(state, name, result, check);
+    mark_cell(state, cell);
+    return true;
+}
+
+// False when the user interrupted a copy; no further copy is started then.
+bool copy_files(RunState *state, CopyCheck *check)
 {
     for (int16_t index = 0; index < state->font_count; ++index) {
         const char *name = font_names[index];
         format_text(state->command_line, "copy %s %s\\%s >NUL", name, state->target_path, name);
-        const int16_t result = run_command_line(state->command_line);
-        check_copy(state, name, result, check);
-        mark_cell(state, index);
+        if (!copy_one_file(state, name, index, check))
+            return false;
     }
     for (int16_t index = 0; index < COMPANION_FILE_COUNT; ++index) {
         const CompanionFile *companion = &companion_files[index];
         format_text(state->command_line, companion->copy_template, state->target_path);
-        const int16_t result = run_command_line(state->command_line);
-        check_copy(state, companion->name, result, check);
-        mark_cell(state, static_cast<int16_t>(state->font_count + index));
+        if (!copy_one_file(state, companion->name, static_cast<int16_t>(state->font_count + index), check))
+            return false;
     }
+    return true;
 }
 
 void show_completion_screen(const RunState *state)
@@ -114,7 +125,8 @@ int16_t run_copy_phase(RunState *state)
     paint_progress_bar(state);
     CopyCheck check;
     check.first_failed_name[0] = '\0';
-    copy_files(state, &check);
+    if (!copy_files(state, &check))
+        return show_quit_ending(state);
     if (check.first_failed_name[0] != '\0') {
         char error_line[80];
         format_text(error_line, "ERROR! File %s not copied!", check.first_failed_name);

@@ -1,4 +1,4 @@
-// The later phases of run_installer, and the ending that each phase may fail on.
+// The later phases of run_installer, and the endings that they share.
 #ifndef FONTSETUP_INSTALLER_PHASES_H
 #define FONTSETUP_INSTALLER_PHASES_H
 
@@ -12,5 +12,8 @@ int16_t run_copy_phase(RunState *state);
 
 // Red message bar with two bells: first_line on row 23, "Installation was not completed!" on row 24.
 int16_t show_failure_ending(const char *first_line);
+
+// The abort screen, then the program's own drive and directory current again; returns 1.
+int16_t show_quit_ending(RunState *state);
 
 #endif

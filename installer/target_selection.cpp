@@ -19,15 +19,6 @@ bool is_quit_key(int16_t key)
     return key == KEY_LOWER_Q || key == KEY_UPPER_Q;
 }
 
-// The abort screen, then the program's own drive and directory current again; ends the run.
-int16_t quit_ending(RunState *state)
-{
-    message_prompt(PROMPT_ABORTED);
-    state->drive_readback = set_current_drive(state->program_drive);
-    change_directory(state->program_dir);
-    return 1;
-}
-
 // 1 when the typed drive exists and is now current; target_path then reads "X:\".
 int16_t accept_drive(RunState *state)
 {
@@ -64,7 +55,7 @@ int16_t select_drive(RunState *state)
         }
         state->ask_again = message_prompt(PROMPT_BAD_DRIVE);
         if (is_quit_key(state->ask_again))
-            return quit_ending(state);
+            return show_quit_ending(state);
     }
 }
 
@@ -92,7 +83,7 @@ int16_t select_directory(RunState *state)
         write_text(DIRECTORY_PROMPT);
         state->edit_result = edit_field(PROMPT_ROW, 52, state->dir_name, 20);
         if (state->edit_result == EDIT_CANCEL)
-            return quit_ending(state);
+            return show_quit_ending(state);
         copy_string(state->target_path + 3, state->dir_name);
         if (change_directory(state->target_path) != 0) {
             state->ask_again = 0;
@@ -102,7 +93,7 @@ int16_t select_directory(RunState *state)
         // install keys, Enter and Esc among them, asks for the directory again.
         state->ask_again = message_prompt(PROMPT_DIR_EXISTS);
         if (is_quit_key(state->ask_again))
-            return quit_ending(state);
+            return show_quit_ending(state);
         if (state->ask_again == KEY_LOWER_I || state->ask_again == KEY_UPPER_I) {
             state->ask_again = 0;
             return 0;

@@ -132,6 +132,7 @@ int16_t interpret_command_line(const char *command_line, int output_fd)
 
 namespace {
 CommandLineWatcher command_line_watcher = nullptr;
+CommandLineInterrupter command_line_interrupter = nullptr;
 }
 
 void watch_command_lines(CommandLineWatcher watcher)
@@ -139,10 +140,17 @@ void watch_command_lines(CommandLineWatcher watcher)
     command_line_watcher = watcher;
 }
 
+void interrupt_command_lines(CommandLineInterrupter interrupter)
+{
+    command_line_interrupter = interrupter;
+}
+
 int16_t run_command_line(const char *command_line)
 {
     if (command_line_watcher != nullptr)
         command_line_watcher(command_line);
+    if (command_line_interrupter != nullptr && command_line_interrupter(command_line))
+        return COMMAND_INTERRUPTED;
     // The user watches the progress bar while the command runs, as on the PC's own screen.
     present_screen();
     return interpret_command_line(command_line, STDERR_FILENO);

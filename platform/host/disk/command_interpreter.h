@@ -14,4 +14,10 @@ int16_t interpret_command_line(const char *command_line, int output_fd);
 typedef void (*CommandLineWatcher)(const char *command_line);
 void watch_command_lines(CommandLineWatcher watcher);
 
+// Called with each line before it runs; when it answers true the line is not run and reports
+// COMMAND_INTERRUPTED, as when the user stops DOS's interpreter with Ctrl-C. Null for none.
+// Lets a test stop the copies where the host's own interpreter cannot be interrupted.
+typedef bool (*CommandLineInterrupter)(const char *command_line);
+void interrupt_command_lines(CommandLineInterrupter interrupter);
+
 #endif

@@ -36,6 +36,7 @@ protected:
     void TearDown() override
     {
         watch_command_lines(nullptr);
+        interrupt_command_lines(nullptr);
         InstallerFixture::TearDown();
     }
 
@@ -183,5 +184,54 @@ TEST_F(CopyPhase, TooManyFontsCopiesNothing)
     EXPECT_TRUE(fs::is_empty(target.path() / "KFONT"));
     EXPECT_EQ(current_directory(), "A:\\");
 }
+
+// The user stops the interpreter (Ctrl-C, or Abort at DOS's critical-error prompt) at the copy
+// of the file named in the case: no later copy is started, and the run takes the quit ending.
+struct InterruptCase {
+    const char *interrupted_file;
+    size_t lines_issued;   // up to and including the interrupted one
+};
+
+class InterruptedCopy : public CopyPhase, public ::testing::WithParamInterface<InterruptCase> {
+protected:
+    static std::string interrupted_file;
+};
+std::string InterruptedCopy::interrupted_file;
+
+TEST_P(InterruptedCopy, StopsTheCopiesAndTakesTheQuitEnding)
+{
+    const InterruptCase &c = GetParam();
+    write_disk(2);
+    fs::create_directory(target.path() / "KFONT");
+    interrupted_file = c.interrupted_file;
+    interrupt_command_lines([](const char *line) {
+        return std::string(line).find(" " + interrupted_file + " ") != std::string::npos;
+    });
+    RunState state = state_for_target("C:\\KFONT");
+    // The quit ending makes the program's drive current again, from wherever it was left.
+    set_current_drive(3);
+    EXPECT_EQ(run_copy_phase(&state), 1);
+
+    ASSERT_EQ(issued_lines.size(), c.lines_issued);
+    EXPECT_NE(issued_lines.back().find(" " + std::string(c.interrupted_file) + " "), std::string::npos);
+    EXPECT_EQ(screen_bytes(1, 11, 57), "    Ux Quillmax 7Q fonts installation aborted by user ...");
+    EXPECT_TRUE(cells_have_attribute(1, 1, 80, 0x4F));
+    for (int row = 2; row <= 24; ++row)
+        EXPECT_EQ(screen_bytes(row, 1, 80), std::string(80, ' ')) << row;
+    EXPECT_EQ(get_current_drive(), 1);
+    EXPECT_EQ(current_directory(), "A:\\");
+    // The copies before the interrupted one stay; nothing after it was copied.
+    for (size_t index = 0; index + 1 < c.lines_issued && index < 2; ++index)
+        EXPECT_TRUE(fs::is_regular_file(target.path() / "KFONT" / ("font" + std::to_string(index) + ".sfs")));
+    EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "manual.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, InterruptedCopy,
+                         ::testing::Values(InterruptCase{"font0.sfs", 1}, InterruptCase{"font1.sfs", 2},
+                                           InterruptCase{"fnx.exe", 3}, InterruptCase{"manual.txt", 6}),
+                         [](const ::testing::TestParamInfo<InterruptCase> &info) {
+                             std::string name = info.param.interrupted_file;
+                             return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace
