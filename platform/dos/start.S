@@ -2,8 +2,18 @@
 // and SP near FFFEh. The C++ code is 32-bit-ABI code for a 16-bit segment (g++ -m16).
     .code16
     .section .text.entry, "ax"
+
+// Ends the program with the refusal text between the labels name and name_end.
+.macro REFUSE name
+    movw $\name, %dx
+    movw $\name\()_end - \name, %cx
+    jmp refuse
+.endm
     .globl _start
 _start:
+    // 8086 code until the processor and DOS are known to be fit.
+    call check_processor
+    call check_dos_version
     cld
     movw $__bss_start, %di
     movw $__bss_end, %cx
@@ -30,5 +40,65 @@ _start:
     calll dos_main
     movb $0x4c, %ah
     int $0x21
+
+// The FLAGS test: an 8086 or 80186 keeps bits 12-15 set, a 286 in real mode keeps them clear;
+// only a 386 or later lets bits 12-14 be set.
+check_processor:
+    pushf
+    popw %ax
+    movw %ax, %cx
+    andw $0x0FFF, %ax
+    pushw %ax
+    popf
+    pushf
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je 1f
+    movw %cx, %ax
+    orw $0x7000, %ax
+    pushw %ax
+    popf
+    pushf
+    popw %ax
+    pushw %cx
+    popf
+    testw $0x7000, %ax
+    jz 1f
+    ret
+1:  REFUSE processor_refusal
+
+// DOS 2 puts no program path after the environment, and our DOS calls need 3.0.
+check_dos_version:
+    movw $0x3000, %ax
+    int $0x21
+    cmpb $3, %al
+    jb 1f
+    ret
+1:  REFUSE dos_refusal
+
+// refuse_to_start(text, length): the C++ side's refusal; it does not return.
+    .globl refuse_to_start
+refuse_to_start:
+    movw 4(%esp), %dx
+    movw 8(%esp), %cx
+
+// Writes the CX bytes at DX to standard error, which no redirection takes off the screen, and
+// ends with exit status 2. Nothing has been painted or changed before.
+refuse:
+    movw $2, %bx
+    movb $0x40, %ah
+    int $0x21
+    movw $0x4c02, %ax
+    int $0x21
+    // DOS 1 has neither call and returns here.
+    int $0x20
+
+processor_refusal:
+    .ascii "SETUP needs a 386 or later\r\n"
+processor_refusal_end:
+dos_refusal:
+    .ascii "SETUP needs DOS 3.0 or later\r\n"
+dos_refusal_end:
 
     .section .note.GNU-stack, "", @progbits
