@@ -18,12 +18,20 @@ bool read_directory(uint16_t drive, char buffer[DOS_DIRECTORY_SIZE])
     return call_dos(&registers) == 0;
 }
 
-// DOSBox selects an unmounted A: or B: without complaint, so a drive counts only when DOS can
-// tell its current directory.
+const uint16_t INVALID_DRIVE = 0x0F;
+
+// Asks DOS's drive tables only (IOCTL 4409h, "is the drive remote"), never the medium: an empty
+// floppy drive must not raise a critical error at the drive prompt. DOSBox selects an unmounted
+// A: or B: without complaint, but refuses this call for them. DOS 3.0 lacks the call; then the
+// drive is left to the set-and-read-back of the caller.
 bool drive_exists(uint16_t drive)
 {
-    char directory[DOS_DIRECTORY_SIZE];
-    return drive >= 1 && drive <= LAST_DRIVE && read_directory(drive, directory);
+    if (drive < 1 || drive > LAST_DRIVE)
+        return false;
+    CpuRegisters registers = {};
+    registers.ax = 0x4409;
+    registers.bx = drive;
+    return call_dos(&registers) == 0 || registers.ax != INVALID_DRIVE;
 }
 
 uint16_t select_drive(uint16_t drive)
