@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/real_mode_calls.h"
+#include "platform/dos/screen_keeper.h"
 
 namespace {
 
@@ -17,6 +18,18 @@ const int16_t CHILD_ENVIRONMENT_SIZE = 1024;
 
 // Drive 0 and a blank name: the interpreter parses its tail itself.
 const uint8_t BLANK_FCB[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0};
+
+const int16_t HIDDEN_AND_SYSTEM = 0x06;
+const uint8_t ENDED_BY_CTRL_C = 1;
+const uint8_t ENDED_BY_CRITICAL_ERROR = 2;
+const uint16_t STANDARD_ERROR = 2;
+
+// A hidden or system file counts too: some set-ups hide COMMAND.COM.
+bool interpreter_exists(const char *path)
+{
+    SearchRecord record;
+    return start_directory_search(path, HIDDEN_AND_SYSTEM, &record) == 0;
+}
 
 // Tries COMMAND.COM in each directory of the semicolon-separated list, in order.
 bool find_interpreter_on_path(const char *directories, char *interpreter)
@@ -34,7 +47,7 @@ bool find_interpreter_on_path(const char *directories, char *interpreter)
         if (interpreter[length - 1] != '\\' && interpreter[length - 1] != ':')
             interpreter[length++] = '\\';
         copy_string(interpreter + length, INTERPRETER_NAME);
-        if (test_file(interpreter) == 0)
+        if (interpreter_exists(interpreter))
             return true;
     }
     return false;
@@ -43,10 +56,10 @@ bool find_interpreter_on_path(const char *directories, char *interpreter)
 // COMSPEC's program when it exists, else COMMAND.COM in the current directory, else on PATH.
 bool find_interpreter(char *interpreter)
 {
-    if (find_environment_value("COMSPEC", interpreter, PATH_SIZE) && test_file(interpreter) == 0)
+    if (find_environment_value("COMSPEC", interpreter, PATH_SIZE) && interpreter_exists(interpreter))
         return true;
     copy_string(interpreter, INTERPRETER_NAME);
-    if (test_file(interpreter) == 0)
+    if (interpreter_exists(interpreter))
         return true;
     char directories[256];
     return find_environment_value("PATH", directories, sizeof directories) &&
@@ -76,17 +89,106 @@ uint16_t child_environment_segment()
     return static_cast<uint16_t>(data_segment() + (near_offset(block) >> 4));
 }
 
+// The interpreter's path, looked for at the first command line of the run; null when none exists.
+const char *interpreter_path()
+{
+    static char interpreter[PATH_SIZE];
+    static bool searched = false;
+    static bool found = false;
+    if (!searched) {
+        found = find_interpreter(interpreter);
+        searched = true;
+    }
+    return found ? interpreter : nullptr;
+}
+
+// Handle calls that return a handle in AX: the handle, or -1 when DOS refused.
+int16_t handle_call(CpuRegisters *registers)
+{
+    return call_dos(registers) == 0 ? static_cast<int16_t>(registers->ax) : -1;
+}
+
+void close_handle(int16_t handle)
+{
+    CpuRegisters registers = {};
+    registers.ax = 0x3E00;
+    registers.bx = static_cast<uint16_t>(handle);
+    call_dos(&registers);
+}
+
+// Makes handle target refer to what source refers to.
+void redirect_handle(int16_t source, uint16_t target)
+{
+    CpuRegisters registers = {};
+    registers.ax = 0x4600;
+    registers.bx = static_cast<uint16_t>(source);
+    registers.cx = target;
+    call_dos(&registers);
+}
+
+// COPY writes its errors to standard error, which the line's >NUL leaves on the screen: the child
+// inherits our handle 2 pointed at NUL. Returns a copy of the old handle 2, or -1 when it was left.
+int16_t silence_standard_error()
+{
+    static const char NULL_DEVICE[] = "NUL";
+    CpuRegisters registers = {};
+    registers.ax = 0x4500;
+    registers.bx = STANDARD_ERROR;
+    const int16_t saved = handle_call(&registers);
+    if (saved < 0)
+        return -1;
+    registers = {};
+    registers.ax = 0x3D01;
+    registers.dx = near_offset(NULL_DEVICE);
+    const int16_t null_device = handle_call(&registers);
+    if (null_device < 0) {
+        close_handle(saved);
+        return -1;
+    }
+    redirect_handle(null_device, STANDARD_ERROR);
+    close_handle(null_device);
+    return saved;
+}
+
+void restore_standard_error(int16_t saved)
+{
+    if (saved < 0)
+        return;
+    redirect_handle(saved, STANDARD_ERROR);
+    close_handle(saved);
+}
+
+// DOS's function 4Dh: AH tells how the child ended.
+uint8_t how_child_ended()
+{
+    CpuRegisters registers = {};
+    registers.ax = 0x4D00;
+    call_dos(&registers);
+    return static_cast<uint8_t>(registers.ax >> 8);
+}
+
 }  // namespace
 
 int16_t run_command_line(const char *command_line)
 {
-    char interpreter[PATH_SIZE];
-    if (!find_interpreter(interpreter))
+    const char *interpreter = interpreter_path();
+    if (interpreter == nullptr)
         return COMMAND_NOT_STARTED;
     char tail[LONGEST_TAIL + 2];
     compose_tail(command_line, tail);
     uint16_t segment = data_segment();
     ExecParameters parameters = {child_environment_segment(), near_offset(tail), segment,
                                  near_offset(BLANK_FCB), segment, near_offset(BLANK_FCB), segment};
-    return execute_program(interpreter, &parameters) == 0 ? COMMAND_DONE : COMMAND_NOT_STARTED;
+    // What DOS or the child prints over the screen, a critical-error prompt included, goes again.
+    hold_text_screen();
+    const int16_t saved_standard_error = silence_standard_error();
+    const int16_t error = execute_program(interpreter, &parameters);
+    restore_standard_error(saved_standard_error);
+    give_back_text_screen();
+    if (error != 0)
+        return COMMAND_NOT_STARTED;
+    const uint8_t ending = how_child_ended();
+    if (ending == ENDED_BY_CTRL_C || ending == ENDED_BY_CRITICAL_ERROR)
+        return COMMAND_INTERRUPTED;
+    return COMMAND_DONE;
 }

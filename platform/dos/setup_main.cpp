@@ -1,9 +1,36 @@
 // SETUP.COM's start: the installer gets the path DOS ran it from as its first argument.
 #include "installer/run_installer.h"
+#include "platform/platform.h"
 #include "platform/dos/environment.h"
+#include "platform/dos/real_mode_calls.h"
+#include "platform/dos/screen_keeper.h"
+
+// Writes length bytes of text to standard error and ends the program with exit status 2.
+extern "C" [[noreturn]] void refuse_to_start(const char *text, uint16_t length);
+
+namespace {
+
+const int16_t COLOUR_TEXT_MODE = 3;
+
+// A monochrome adapter keeps its own mode: the colour text memory that the program paints then
+// shows nowhere.
+void check_colour_display()
+{
+    static const char REFUSAL[] = "SETUP needs a colour text display\r\n";
+    set_text_mode(COLOUR_TEXT_MODE);
+    CpuRegisters registers = {};
+    registers.ax = 0x0F00;
+    call_video_bios(&registers);
+    if ((registers.ax & 0x7F) != COLOUR_TEXT_MODE)
+        refuse_to_start(REFUSAL, sizeof REFUSAL - 1);
+}
+
+}  // namespace
 
 extern "C" int16_t dos_main()
 {
+    check_colour_display();
+    keep_screen_across_critical_errors();
     static char program_path[128];
     read_program_path(program_path, sizeof program_path);
     char *arguments[] = {program_path, nullptr};
