@@ -1,5 +1,6 @@
 // Command lines run by a second copy of the command interpreter, as "COMMAND /c line".
 #include "platform/platform.h"
+#include "platform/dos/dos_handles.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/real_mode_calls.h"
 #include "platform/dos/screen_keeper.h"
@@ -22,7 +23,6 @@ const uint8_t BLANK_FCB[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '
 const int16_t HIDDEN_AND_SYSTEM = 0x06;
 const uint8_t ENDED_BY_CTRL_C = 1;
 const uint8_t ENDED_BY_CRITICAL_ERROR = 2;
-const uint16_t STANDARD_ERROR = 2;
 
 // A hidden or system file counts too: some set-ups hide COMMAND.COM.
 bool interpreter_exists(const char *path)
@@ -102,49 +102,22 @@ const char *interpreter_path()
     return found ? interpreter : nullptr;
 }
 
-// Handle calls that return a handle in AX: the handle, or -1 when DOS refused.
-int16_t handle_call(CpuRegisters *registers)
-{
-    return call_dos(registers) == 0 ? static_cast<int16_t>(registers->ax) : -1;
-}
-
-void close_handle(int16_t handle)
-{
-    CpuRegisters registers = {};
-    registers.ax = 0x3E00;
-    registers.bx = static_cast<uint16_t>(handle);
-    call_dos(&registers);
-}
-
-// Makes handle target refer to what source refers to.
-void redirect_handle(int16_t source, uint16_t target)
-{
-    CpuRegisters registers = {};
-    registers.ax = 0x4600;
-    registers.bx = static_cast<uint16_t>(source);
-    registers.cx = target;
-    call_dos(&registers);
-}
-
 // COPY writes its errors to standard error, which the line's >NUL leaves on the screen: the child
 // inherits our handle 2 pointed at NUL. Returns a copy of the old handle 2, or -1 when it was left.
 int16_t silence_standard_error()
 {
     static const char NULL_DEVICE[] = "NUL";
-    CpuRegisters registers = {};
-    registers.ax = 0x4500;
-    registers.bx = STANDARD_ERROR;
-    const int16_t saved = handle_call(&registers);
+    const int16_t saved = duplicate_handle(STANDARD_ERROR);
     if (saved < 0)
         return -1;
-    registers = {};
+    CpuRegisters registers = {};
     registers.ax = 0x3D01;
     registers.dx = near_offset(NULL_DEVICE);
-    const int16_t null_device = handle_call(&registers);
-    if (null_device < 0) {
+    if (call_dos(&registers) != 0) {
         close_handle(saved);
         return -1;
     }
+    const int16_t null_device = static_cast<int16_t>(registers.ax);
     redirect_handle(null_device, STANDARD_ERROR);
     close_handle(null_device);
     return saved;

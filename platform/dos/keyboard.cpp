@@ -2,11 +2,11 @@
 // they are read as bytes: function 08h would wait for ever at the file's end, and there every
 // further key is Esc, so an unattended run always ends.
 #include "platform/platform.h"
+#include "platform/dos/dos_handles.h"
 #include "platform/dos/real_mode_calls.h"
 
 namespace {
 
-const uint16_t STANDARD_INPUT = 0;
 const uint16_t IS_DEVICE = 0x80;
 const int16_t KEY_ESCAPE_CODE = 27;
 

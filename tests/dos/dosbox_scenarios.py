@@ -4,10 +4,12 @@ files, compares both final screens with the scenario's golden screen (tests/gold
 cell, attribute for attribute and the cursor, and compares the two runs' exit status, the
 directory left current and, where the scenario copies, the installed files.
 
-DOS side: KEYS.COM stuffs the keys into the BIOS buffer, SETUP.COM runs from drive A:, then
-SAVESCR.COM writes the text memory to a file. Exit status 77 means DOSBox is not installed."""
+DOS side: KEYS.COM stuffs the keys into the BIOS buffer (or a file holds them, given to SETUP as
+its standard input), SETUP.COM runs from drive A:, then SAVESCR.COM writes the text memory to a
+file. Exit status 77 means DOSBox is not installed."""
 
 import argparse
+import os
 import shutil
 import subprocess
 import sys
@@ -46,6 +48,8 @@ class Scenario(NamedTuple):
     extra_fonts: int = 0        # small font files added to the disk first
     existing: tuple = ()        # directories made on C: first
     installed_into: str = None  # the directory of C: that ends up holding every file of the disk
+    keys_from_file: bool = False  # SETUP reads the keys from a file as its standard input
+    interpreter: str = "dosbox"   # the command interpreter that COMSPEC names (INTERPRETERS)
 
 
 DELETE_DEFAULT_DIRECTORY = ["DELETE"] * 5
@@ -75,6 +79,28 @@ SCENARIOS = {
                                     installed_into="KFONTABC"),
     "long_directory_name_existing_install": Scenario(["ENTER", *["RIGHT"] * 5, "A", "B", "C", "D", "E", "ENTER", "I"],
                                                      "completion", existing=("KFONTABC",), installed_into="KFONTABC"),
+    # At the file's end every key is Esc: here at the directory prompt.
+    "keys_from_file_then_end": Scenario(["ENTER"], "aborted", keys_from_file=True),
+    "keys_from_file_edited_directory_name": Scenario(["ENTER", *DELETE_DEFAULT_DIRECTORY, "N", "E", "W", "LEFT",
+                                                      "ENTER"], "completion", installed_into="NEW",
+                                                     keys_from_file=True),
+    "interpreter_hidden_on_fat_image": Scenario(["ENTER", "ENTER"], "completion", installed_into="KFONT",
+                                                interpreter="hidden"),
+    # The failure ending leaves the progress screen, so whatever a copy left on it would show.
+    "interpreter_writes_to_standard_error": Scenario(["ENTER", "ENTER", "I"], "file_not_copied",
+                                                     {"FILE": "COURIER.SFS"},
+                                                     existing=("KFONT", "KFONT/COURIER.SFS"),
+                                                     interpreter="stand-in"),
+}
+
+# The interpreter of a scenario: the SET lines before SETUP runs. "hidden": a copy of DOSBox's
+# COMMAND.COM with the hidden and system attributes on a floppy image in B:, and no PATH that
+# leads to another. "stand-in": STANDIN.COM, which writes to standard error and paints a
+# critical-error prompt before it runs DOSBox's COMMAND.COM.
+INTERPRETERS = {
+    "dosbox": [],
+    "hidden": ["SET COMSPEC=B:\\COMMAND.COM", "SET PATH=A:\\NODIR"],
+    "stand-in": ["SET COMSPEC=T:\\STANDIN.COM"],
 }
 
 # CP437 glyphs of the control codes 00h-1Fh, as a text screen shows them; the rest is Python's.
@@ -152,20 +178,52 @@ def prepare_files(work, disk, scenario, name):
     return source, target
 
 
-def run_dos(work, name, setup, tools_dir, source, target, keys):
-    if len(keys) > BIOS_BUFFER_KEYS:
+def copy_of_dosbox_interpreter(work):
+    """DOSBox's Z:\\COMMAND.COM as a host file: its stub runs the same shell from anywhere."""
+    folder = work / "interpreter"
+    folder.mkdir()
+    run_dosbox(work, {"D": folder}, ["COPY Z:\\COMMAND.COM D:\\COMMAND.COM >NUL"])
+    copied = folder / "COMMAND.COM"
+    if not copied.exists():
+        raise RuntimeError("DOSBox's COMMAND.COM could not be copied out")
+    return copied
+
+
+def floppy_with_hidden_interpreter(work):
+    """A 1.44 MB FAT image holding COMMAND.COM with the hidden and system attributes."""
+    if shutil.which("mformat") is None:
+        raise RuntimeError("mtools is not installed (Debian package mtools)")
+    image = work / "b.img"
+    interpreter = copy_of_dosbox_interpreter(work)
+    for command in (["mformat", "-C", "-f", "1440", "-v", "SYSTEM", "-i", str(image), "::"],
+                    ["mcopy", "-i", str(image), str(interpreter), "::COMMAND.COM"],
+                    ["mattrib", "-i", str(image), "+h", "+s", "::COMMAND.COM"]):
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+    return image
+
+
+def run_dos(work, name, setup, tools_dir, source, target, scenario):
+    keys = scenario.keys
+    if not scenario.keys_from_file and len(keys) > BIOS_BUFFER_KEYS:
         raise RuntimeError(f"{len(keys)} keys: the BIOS keyboard buffer holds {BIOS_BUFFER_KEYS}")
     tools = work / name / "t"
     tools.mkdir()
     shutil.copy(setup, source / "SETUP.COM")
-    for tool in ("KEYS.COM", "SAVESCR.COM"):
+    for tool in ("KEYS.COM", "SAVESCR.COM", "STANDIN.COM"):
         shutil.copy(Path(tools_dir) / tool, tools / tool)
+    lines = list(INTERPRETERS[scenario.interpreter])
+    if scenario.interpreter == "hidden":
+        lines.insert(0, f"imgmount b {floppy_with_hidden_interpreter(work / name)} -t floppy")
+    if scenario.keys_from_file:
+        (tools / "KEYS.TXT").write_bytes(host_keys(keys))
+        lines.append("A:\\SETUP.COM <T:\\KEYS.TXT")
+    else:
+        lines += [f"T:\\KEYS.COM {dos_keys(keys)}",
+                  "IF ERRORLEVEL 1 ECHO the keys did not fit>T:\\KEYS.ERR",
+                  "A:\\SETUP.COM"]
     # The exit status is recorded at once, before another program replaces it; ERRORLEVEL n
     # means "n or more".
-    run_dosbox(work / name, {"A": source, "C": target, "T": tools}, [
-        f"T:\\KEYS.COM {dos_keys(keys)}",
-        "IF ERRORLEVEL 1 ECHO the keys did not fit>T:\\KEYS.ERR",
-        "A:\\SETUP.COM",
+    run_dosbox(work / name, {"A": source, "C": target, "T": tools}, lines + [
         "IF ERRORLEVEL 1 ECHO 1>T:\\STATUS1.TXT",
         "IF ERRORLEVEL 2 ECHO 2>T:\\STATUS2.TXT",
         "T:\\SAVESCR.COM T:\\SCREEN.BIN",
@@ -176,6 +234,8 @@ def run_dos(work, name, setup, tools_dir, source, target, keys):
         raise RuntimeError(f"KEYS.COM refused {dos_keys(keys)!r}")
     if not (tools / "SCREEN.BIN").exists():
         raise RuntimeError("DOSBox ended without saving the screen")
+    if (tools / "LEAKED.TXT").exists():
+        raise RuntimeError("what the interpreter wrote to standard error reached the screen")
     status = "2 or more" if has_text(tools / "STATUS2.TXT") else "1" if has_text(tools / "STATUS1.TXT") else "0"
     current = (tools / "CWD.TXT").read_text().strip()
     return screen_from_video_memory((tools / "SCREEN.BIN").read_bytes()), status, current
@@ -239,7 +299,7 @@ def run_scenario(arguments, name):
         dos_source, dos_target = prepare_files(work, arguments.disk, scenario, "dos")
         host_source, host_target = prepare_files(work, arguments.disk, scenario, "host-files")
         dos_screen, dos_status, dos_current = run_dos(work, "dos", arguments.setup, arguments.tools,
-                                                      dos_source, dos_target, keys)
+                                                      dos_source, dos_target, scenario)
         host_screen, host_status, host_current = run_host(work, "host-files", arguments.host,
                                                           host_source, host_target, keys)
         problems += golden_problems(dos_screen, golden, "DOS")
@@ -262,7 +322,7 @@ def main():
     list_if_asked(SCENARIOS)
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--setup", required=True, help="SETUP.COM")
-    parser.add_argument("--tools", required=True, help="the directory with KEYS.COM and SAVESCR.COM")
+    parser.add_argument("--tools", required=True, help="the directory with KEYS.COM, SAVESCR.COM and STANDIN.COM")
     parser.add_argument("--host", required=True, help="the host build's fontsetup")
     parser.add_argument("--disk", required=True, help="the distribution disk's files")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
