@@ -12,7 +12,7 @@ SKIPPED = 77  # ctest's SKIP_RETURN_CODE for these tests
 CONFIGURATION = """[sdl]
 output=surface
 [dosbox]
-machine=svga_s3
+machine={machine}
 [cpu]
 core=normal
 cycles=max
@@ -34,12 +34,13 @@ def has_text(path):
     return path.exists() and path.read_text().strip() != ""
 
 
-def run_dosbox(work, mounts, commands):
-    """mounts: drive letter -> host directory; commands: the DOS lines to run, in order.
-    Raises subprocess.TimeoutExpired when DOS does not reach its exit in time."""
+def run_dosbox(work, mounts, commands, machine="svga_s3"):
+    """mounts: drive letter -> host directory; commands: the DOS lines to run, in order;
+    machine: DOSBox's emulated video card. Raises subprocess.TimeoutExpired when DOS does not
+    reach its exit in time."""
     lines = [f"mount {letter.lower()} {directory}" for letter, directory in mounts.items()]
     config = work / "dosbox.conf"
-    config.write_text(CONFIGURATION + "\n".join(lines + commands + ["exit"]) + "\n")
+    config.write_text(CONFIGURATION.format(machine=machine) + "\n".join(lines + commands + ["exit"]) + "\n")
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=str(work))
     subprocess.run(["dosbox", "-noconsole", "-conf", str(config)], env=environment,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Runs SETUP.COM in DOSBox where it must refuse to start: under a DOS version before 3.0 (DOSBox's
+VER SET) and on a monochrome display adapter (machine=hercules). Each refusal must be its one line
+on the screen, with exit status 2, the installer's title screen never painted and the disk and
+the target drive unchanged. Exit status 77 means DOSBox is not installed."""
+
+import argparse
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+from dosbox_run import SKIPPED, has_text, list_if_asked, run_dosbox, skip_without_dosbox, verdict
+
+TITLE = "Ux Quillmax 7Q downloadable fonts installation"
+
+# name: DOSBox machine, lines before SETUP, lines after it (SAVESCR.COM needs DOS 3 too),
+# SAVESCR's screen argument, the refusal line.
+CASES = {
+    "dos_version_2": ("svga_s3", ["VER SET 2 11"], ["VER SET 5 0"], "", "SETUP needs DOS 3.0 or later"),
+    "monochrome_display": ("hercules", [], [], "MONO", "SETUP needs a colour text display"),
+}
+
+
+def screen_lines(data):
+    return [data[row * 160:(row + 1) * 160:2].decode("cp437") for row in range(25)]
+
+
+def listing(directory):
+    return sorted((str(path.relative_to(directory)), path.read_bytes() if path.is_file() else None)
+                  for path in directory.rglob("*"))
+
+
+def run_case(arguments, name):
+    machine, before, after, screen, refusal = CASES[name]
+    with tempfile.TemporaryDirectory(prefix=f"dosbox-{name}-") as temporary:
+        work = Path(temporary)
+        source, target, tools = work / "a", work / "c", work / "t"
+        shutil.copytree(arguments.disk, source)
+        shutil.copy(arguments.setup, source / "SETUP.COM")
+        target.mkdir()
+        tools.mkdir()
+        shutil.copy(Path(arguments.tools) / "SAVESCR.COM", tools / "SAVESCR.COM")
+        disk_before = listing(source)
+        run_dosbox(work, {"A": source, "C": target, "T": tools}, before + [
+            "A:\\SETUP.COM",
+            "IF ERRORLEVEL 2 ECHO 2>T:\\STATUS2.TXT",
+            "IF ERRORLEVEL 3 ECHO 3>T:\\STATUS3.TXT",
+        ] + after + [
+            f"T:\\SAVESCR.COM T:\\SCREEN.BIN {screen}",
+        ], machine=machine)
+        problems = []
+        if not has_text(tools / "STATUS2.TXT") or has_text(tools / "STATUS3.TXT"):
+            problems.append("the exit status was not 2")
+        if not (tools / "SCREEN.BIN").exists():
+            return problems + ["DOSBox ended without saving the screen"]
+        lines = screen_lines((tools / "SCREEN.BIN").read_bytes())
+        if not any(line.rstrip() == refusal for line in lines):
+            problems.append(f"no line reads {refusal!r}")
+        if any(TITLE in line for line in lines):
+            problems.append("the title screen was painted")
+        if problems:
+            problems += ["screen:"] + [f"{row + 1:2} |{line}|" for row, line in enumerate(lines)]
+        if listing(source) != disk_before:
+            problems.append("the disk in A: was changed")
+        if listing(target):
+            problems.append(f"drive C: holds {listing(target)}")
+        return problems
+
+
+def main():
+    list_if_asked(CASES)
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--setup", required=True, help="SETUP.COM")
+    parser.add_argument("--tools", required=True, help="the directory with SAVESCR.COM")
+    parser.add_argument("--disk", required=True, help="the distribution disk's files")
+    parser.add_argument("case", choices=sorted(CASES))
+    arguments = parser.parse_args()
+    if skip_without_dosbox():
+        return SKIPPED
+    try:
+        problems = run_case(arguments, arguments.case)
+    except subprocess.TimeoutExpired as timeout:
+        problems = [f"DOSBox did not end within {timeout.timeout:.0f} s"]
+    return verdict(arguments.case, problems)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
