@@ -1,6 +1,7 @@
 // The current drive and the current directories, kept by DOS.
 #include "platform/platform.h"
 #include "platform/dos/real_mode_calls.h"
+#include "platform/dos/screen_keeper.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ int16_t path_call(uint16_t function, const char *path)
     CpuRegisters registers = {};
     registers.ax = function;
     registers.dx = near_offset(path);
-    return call_dos(&registers) == 0 ? 0 : -1;
+    return call_dos_on_disk(&registers) == 0 ? 0 : -1;
 }
 
 }  // namespace

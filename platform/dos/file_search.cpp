@@ -1,6 +1,7 @@
 // Directory searches, and the file tests built on them.
 #include "platform/platform.h"
 #include "platform/dos/real_mode_calls.h"
+#include "platform/dos/screen_keeper.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void use_as_transfer_area(SearchRecord *record)
 int16_t search_call(CpuRegisters *registers, SearchRecord *record)
 {
     use_as_transfer_area(record);
-    return call_dos(registers) == 0 ? 0 : static_cast<int16_t>(registers->ax);
+    return call_dos_on_disk(registers) == 0 ? 0 : static_cast<int16_t>(registers->ax);
 }
 
 }  // namespace
