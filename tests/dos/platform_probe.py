@@ -58,6 +58,15 @@ EXPECTED = {
     "cell_1_1_after_80_on_24": str(ord("R")),
     "cell_24_80_after_80_on_24": str(ord("x")),
     "cell_25_1_after_80_on_24": str(ord(" ")),
+    "critical_error_answer": "3",
+    "critical_error_prompts": "1",
+    "critical_error_screen_kept": "1",
+    "critical_error_cursor_kept": "1",
+    "held_critical_error_answer": "3",
+    "held_critical_error_screen_kept": "0",
+    "held_critical_error_screen_given_back": "1",
+    "held_critical_error_cursor_given_back": "1",
+    "critical_error_prompts_in_all": "2",
 }
 
 WITHOUT_INTERPRETER = {"command": "2", "copied_size": "-1", "child_environment_command": "2"}  # COMMAND_NOT_STARTED

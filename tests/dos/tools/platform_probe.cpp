@@ -3,13 +3,22 @@
 // mounted, the key "a" and then Left waiting in the keyboard buffer) and writes one line
 // "check value" per result to the file RESULTS. COPY is the file that a command line copies
 // FILE.TXT to; CHILDENV is where a command line's SET lists the interpreter's environment.
+// Last, the screen kept across a critical error: INT 24h raised with our handler in front of a
+// stand-in for DOS's, which paints its prompt.
 #include "platform/platform.h"
 #include "platform/dos/real_mode_calls.h"
+#include "platform/dos/screen_keeper.h"
 #include "tests/dos/tools/tool_support.h"
+
+// critical_error_double.S
+extern "C" void prompting_critical_error_handler();
+extern "C" int16_t raise_critical_error();
+extern "C" uint16_t critical_error_prompts;
 
 namespace {
 
 const uint16_t VIDEO_SEGMENT = 0xB800;
+const uint16_t SCREEN_BYTES = 4000;
 const uint16_t NO_SUCH_DRIVE = static_cast<uint16_t>(-64);
 
 char results[2048];
@@ -177,6 +186,55 @@ void probe_screen()
     report("cell_25_1_after_80_on_24", screen_byte(25, 1));
 }
 
+uint8_t screen_before[SCREEN_BYTES];
+uint8_t screen_after[SCREEN_BYTES];
+
+int16_t same_screen()
+{
+    copy_from_far(screen_after, VIDEO_SEGMENT, 0, SCREEN_BYTES);
+    for (uint16_t index = 0; index < SCREEN_BYTES; ++index) {
+        if (screen_before[index] != screen_after[index])
+            return 0;
+    }
+    return 1;
+}
+
+uint16_t cursor()
+{
+    uint8_t row = 0;
+    uint8_t column = 0;
+    read_cursor(&row, &column);
+    return static_cast<uint16_t>(row * 80 + column);
+}
+
+// DOS's handler stood in for by one that paints its prompt and answers Fail; ours in front of it.
+void probe_critical_error()
+{
+    CpuRegisters registers = {};
+    registers.ax = 0x2524;
+    registers.dx = near_offset(reinterpret_cast<void *>(prompting_critical_error_handler));
+    call_dos(&registers);
+    keep_screen_across_critical_errors();
+    set_text_position(12, 30);
+    write_text("kept across a critical error");
+    copy_from_far(screen_before, VIDEO_SEGMENT, 0, SCREEN_BYTES);
+    const uint16_t cursor_before = cursor();
+
+    report("critical_error_answer", raise_critical_error());
+    report("critical_error_prompts", critical_error_prompts);
+    report("critical_error_screen_kept", same_screen());
+    report("critical_error_cursor_kept", cursor() == cursor_before);
+
+    // While the screen is held, the holder gives it back.
+    hold_text_screen();
+    report("held_critical_error_answer", raise_critical_error());
+    report("held_critical_error_screen_kept", same_screen());
+    give_back_text_screen();
+    report("held_critical_error_screen_given_back", same_screen());
+    report("held_critical_error_cursor_given_back", cursor() == cursor_before);
+    report("critical_error_prompts_in_all", critical_error_prompts);
+}
+
 }  // namespace
 
 extern "C" int16_t dos_main()
@@ -194,5 +252,6 @@ extern "C" int16_t dos_main()
     probe_child_environment(child_environment);
     probe_keys();
     probe_screen();
+    probe_critical_error();
     return write_file(results_name, results, static_cast<uint16_t>(results_length)) ? 0 : 1;
 }
