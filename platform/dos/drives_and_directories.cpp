@@ -7,6 +7,7 @@ namespace {
 
 const int16_t DOS_DIRECTORY_SIZE = 64;
 const uint16_t LAST_DRIVE = 26;
+const uint16_t INVALID_DRIVE = 0x0F;
 
 // Reads the directory of drive (1 = A, 0 = the current one) without drive or leading backslash.
 // Fails for a drive that does not exist.
@@ -16,10 +17,9 @@ bool read_directory(uint16_t drive, char buffer[DOS_DIRECTORY_SIZE])
     registers.ax = 0x4700;
     registers.dx = drive;
     registers.si = near_offset(buffer);
-    return call_dos(&registers) == 0;
+    // MS-DOS 4 and later look at the medium here.
+    return call_dos_on_disk(&registers) == 0;
 }
-
-const uint16_t INVALID_DRIVE = 0x0F;
 
 // Asks DOS's drive tables only (IOCTL 4409h, "is the drive remote"), never the medium: an empty
 // floppy drive must not raise a critical error at the drive prompt. DOSBox selects an unmounted
