@@ -25,6 +25,7 @@ int16_t write_text(const char *text);            // past column 80 goes on at co
 // ---- Keyboard ----
 
 // Waits for one key without echo: its character code 0-255; a key without one gives 0, then its scan code.
+// Keys redirected from a file or a pipe come byte for byte; past the end of it every key is Esc (27).
 int16_t read_keyboard();
 
 // ---- Standard output: only bells ever go there ----
