@@ -10,18 +10,16 @@ extern "C" [[noreturn]] void refuse_to_start(const char *text, uint16_t length);
 
 namespace {
 
-const int16_t COLOUR_TEXT_MODE = 3;
-
 // A monochrome adapter keeps its own mode: the colour text memory that the program paints then
 // shows nowhere.
 void check_colour_display()
 {
     static const char REFUSAL[] = "SETUP needs a colour text display\r\n";
-    set_text_mode(COLOUR_TEXT_MODE);
+    set_text_mode(TEXT_MODE_COLOUR_80X25);
     CpuRegisters registers = {};
     registers.ax = 0x0F00;
     call_video_bios(&registers);
-    if ((registers.ax & 0x7F) != COLOUR_TEXT_MODE)
+    if ((registers.ax & 0x7F) != TEXT_MODE_COLOUR_80X25)
         refuse_to_start(REFUSAL, sizeof REFUSAL - 1);
 }
 
