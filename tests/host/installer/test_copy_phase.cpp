@@ -214,10 +214,7 @@ TEST_P(InterruptedCopy, StopsTheCopiesAndTakesTheQuitEnding)
 
     ASSERT_EQ(issued_lines.size(), c.lines_issued);
     EXPECT_NE(issued_lines.back().find(" " + std::string(c.interrupted_file) + " "), std::string::npos);
-    EXPECT_EQ(screen_bytes(1, 11, 57), "    Ux Quillmax 7Q fonts installation aborted by user ...");
-    EXPECT_TRUE(cells_have_attribute(1, 1, 80, 0x4F));
-    for (int row = 2; row <= 24; ++row)
-        EXPECT_EQ(screen_bytes(row, 1, 80), std::string(80, ' ')) << row;
+    expect_golden_screen(screen_model_dump(), "aborted");
     EXPECT_EQ(get_current_drive(), 1);
     EXPECT_EQ(current_directory(), "A:\\");
     // The copies before the interrupted one stay; nothing after it was copied.
