@@ -1,6 +1,6 @@
-#include "installer/companion_files.h"
-#include "installer/font_list.h"
+#include "installer/files_to_copy.h"
 #include "installer/phases.h"
+#include "installer/space_check.h"
 #include "platform/platform.h"
 #include "ui/colours.h"
 #include "ui/screen_painting.h"
@@ -14,15 +14,11 @@ const int16_t INSTALLING_PREFIX_LENGTH = 21;
 const uint8_t CELL_TO_COPY = 219;
 const char CELL_COPIED[] = "\xB0";
 const char COMPLETED_TEXT[] = "Installation completed!  Run FNX to download fonts";
-const char TOO_MANY_FONTS_LINE[] = "ERROR! More than 72 font files found!";
+const char NO_INTERPRETER_LINE[] = "ERROR! Cannot run the command interpreter!";
 
 char installing_text[59] = "Installing fonts to  ";
-char first_search_pattern[6] = "*.sfs";
 
-// The first file whose copy did not arrive whole, upper-cased; empty while every copy arrived.
-struct CopyCheck {
-    char first_failed_name[FONT_NAME_SLOT];
-};
+enum CopyOutcome { COPY_ARRIVED, COPY_FAILED, COPY_NOT_STARTED };
 
 void upper_case(char *text)
 {
@@ -33,21 +29,25 @@ void upper_case(char *text)
 }
 
 // A copy counts when the interpreter reported no failure and the destination has the size of the
-// source in the current directory; the size alone would pass a failed copy over an old file.
-void check_copy(const RunState *state, const char *name, int16_t command_result, CopyCheck *check)
+// source in the current directory. A new file that did not arrive whole is deleted again (DOS's
+// COPY can leave one truncated, or sized but without its data); a file the target held before the
+// copy is never deleted.
+CopyOutcome copy_file(RunState *state, int16_t index)
 {
+    const char *name = file_to_copy(state, index);
     char destination[80];
-    const int16_t length = string_length(state->target_path);
-    // A root target already ends in its backslash.
-    const char *separator = state->target_path[length - 1] == '\\' ? "" : "\\";
-    format_text(destination, "%s%s%s", state->target_path, separator, name);
+    compose_destination(state, name, destination);
+    const bool existed = get_file_size(destination) >= 0;
+    compose_copy_command(state, index);
+    const int16_t result = run_command_line(state->command_line);
+    if (result == COMMAND_NOT_STARTED)
+        return COPY_NOT_STARTED;
     const int32_t source_size = get_file_size(name);
-    if (command_result == COMMAND_DONE && source_size >= 0 && get_file_size(destination) == source_size)
-        return;
-    if (check->first_failed_name[0] == '\0') {
-        copy_string(check->first_failed_name, name);
-        upper_case(check->first_failed_name);
-    }
+    if (result == COMMAND_DONE && source_size >= 0 && get_file_size(destination) == source_size)
+        return COPY_ARRIVED;
+    if (!existed)
+        delete_file(destination);
+    return COPY_FAILED;
 }
 
 void mark_cell(const RunState *state, int16_t cell)
@@ -58,7 +58,7 @@ void mark_cell(const RunState *state, int16_t cell)
 
 void paint_progress_bar(RunState *state)
 {
-    const int16_t cells = static_cast<int16_t>(state->font_count + COMPANION_FILE_COUNT);
+    const int16_t cells = count_files_to_copy(state);
     make_character_run(state->progress_bar, CELL_TO_COPY, cells);
     copy_string(installing_text + INSTALLING_PREFIX_LENGTH, state->target_path);
     print_centered(installing_text, ' ', INSTALLING_ROW);
@@ -67,33 +67,28 @@ void paint_progress_bar(RunState *state)
     set_text_position(BAR_ROW, state->bar_column);
 }
 
-// Runs the copy in command_line, checks it and marks its cell; false when the user interrupted it.
-bool copy_one_file(RunState *state, const char *name, int16_t cell, CopyCheck *check)
+// Copies until the first copy that fails: every later copy onto a failing target only adds damage.
+// 1 when every file arrived, else the failure ending has been shown and 0 returned.
+int16_t copy_files(RunState *state)
 {
-    const int16_t result = run_command_line(state->command_line);
-    if (result == COMMAND_INTERRUPTED)
-        return false;
-    check_copy(state, name, result, check);
-    mark_cell(state, cell);
-    return true;
-}
-
-// False when the user interrupted a copy; no further copy is started then.
-bool copy_files(RunState *state, CopyCheck *check)
-{
-    for (int16_t index = 0; index < state->font_count; ++index) {
-        const char *name = font_names[index];
-        format_text(state->command_line, "copy %s %s\\%s >NUL", name, state->target_path, name);
-        if (!copy_one_file(state, name, index, check))
-            return false;
+    for (int16_t index = 0; index < count_files_to_copy(state); ++index) {
+        const CopyOutcome outcome = copy_file(state, index);
+        if (outcome == COPY_NOT_STARTED) {
+            end_unfinished_install(state, NO_INTERPRETER_LINE);
+            return 0;
+        }
+        if (outcome == COPY_FAILED) {
+            char name[14];
+            copy_string(name, file_to_copy(state, index));
+            upper_case(name);
+            char error_line[80];
+            format_text(error_line, "ERROR! File %s not copied!", name);
+            end_unfinished_install(state, error_line);
+            return 0;
+        }
+        mark_cell(state, index);
     }
-    for (int16_t index = 0; index < COMPANION_FILE_COUNT; ++index) {
-        const CompanionFile *companion = &companion_files[index];
-        format_text(state->command_line, companion->copy_template, state->target_path);
-        if (!copy_one_file(state, companion->name, static_cast<int16_t>(state->font_count + index), check))
-            return false;
-    }
-    return true;
+    return 1;
 }
 
 void show_completion_screen(const RunState *state)
@@ -115,23 +110,14 @@ int16_t run_copy_phase(RunState *state)
 {
     state->drive_readback = set_current_drive(state->program_drive);
     change_directory(state->program_dir);
-    // The pattern is put back before every search: collect_font_names leaves "*.dss" in it, and
-    // a second run in the same process (the tests make many) would search for .dss files twice.
-    copy_string(first_search_pattern, "*.sfs");
-    state->font_count = collect_font_names(first_search_pattern);
-    if (state->font_count == FONT_LIST_TOO_MANY)
-        return show_failure_ending(TOO_MANY_FONTS_LINE);
-
     paint_progress_bar(state);
-    CopyCheck check;
-    check.first_failed_name[0] = '\0';
-    if (!copy_files(state, &check))
-        return show_quit_ending(state);
-    if (check.first_failed_name[0] != '\0') {
+    if (!target_has_room(state)) {
         char error_line[80];
-        format_text(error_line, "ERROR! File %s not copied!", check.first_failed_name);
-        return show_failure_ending(error_line);
+        char drive[2] = {state->target_path[0], '\0'};
+        format_text(error_line, "ERROR! Not enough space on drive %s:!", drive);
+        return end_unfinished_install(state, error_line);
     }
-    show_completion_screen(state);
+    if (copy_files(state))
+        show_completion_screen(state);
     return 1;
 }

@@ -12,3 +12,18 @@ int16_t show_failure_ending(const char *first_line)
     print_centered("Installation was not completed!", ' ', 24);
     return 1;
 }
+
+int16_t end_unfinished_install(RunState *state, const char *first_line)
+{
+    show_failure_ending(first_line);
+    if (state->made_target_directory) {
+        // DOS does not remove a directory that is current on its drive, so leave it for the root.
+        char root[4] = {state->target_path[0], ':', '\\', '\0'};
+        change_directory(root);
+        if (remove_directory(state->target_path) != 0)
+            change_directory(state->target_path);
+    }
+    state->drive_readback = set_current_drive(state->program_drive);
+    change_directory(state->program_dir);
+    return 1;
+}

@@ -1,11 +1,16 @@
 #include "installer/run_installer.h"
 
 #include "installer/companion_files.h"
+#include "installer/font_list.h"
 #include "installer/phases.h"
 #include "platform/platform.h"
 #include "ui/screen_painting.h"
 
 namespace {
+
+const char TOO_MANY_FONTS_LINE[] = "ERROR! More than 72 font files found!";
+
+char first_search_pattern[6] = "*.sfs";
 
 // The program's path comes from outside: keep what fits and never write past the buffer.
 void copy_program_path(char *target, int16_t size, const char *source)
@@ -58,6 +63,17 @@ int16_t companion_files_present()
 
 }  // namespace
 
+int16_t list_font_files(RunState *state)
+{
+    // The pattern is put back before every search: collect_font_names leaves "*.dss" in it, and
+    // a second run in the same process (the tests make many) would search for .dss files twice.
+    copy_string(first_search_pattern, "*.sfs");
+    state->font_count = collect_font_names(first_search_pattern);
+    if (state->font_count != FONT_LIST_TOO_MANY)
+        return 0;
+    return show_failure_ending(TOO_MANY_FONTS_LINE);
+}
+
 int16_t run_installer(int16_t argument_count, char **argument_vector)
 {
     RunState state;
@@ -71,7 +87,7 @@ int16_t run_installer(int16_t argument_count, char **argument_vector)
     show_title_screen();
     state.drive_readback = set_current_drive(state.program_drive);
     change_directory(state.program_dir);
-    if (!companion_files_present())
+    if (!companion_files_present() || list_font_files(&state))
         return 1;
 
     state.ask_again = 1;

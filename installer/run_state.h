@@ -19,6 +19,7 @@ struct RunState {
     int16_t bar_column;       // column of the progress bar's first cell
     char command_line[80];    // one composed copy command
     char progress_bar[80];    // font_count + 4 full blocks
+    int16_t made_target_directory;  // 1 when this run made the target directory
 };
 
 #endif

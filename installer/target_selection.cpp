@@ -62,15 +62,12 @@ int16_t select_drive(RunState *state)
 // Makes the absent target directory and enters it; a directory that cannot be entered ends the run.
 int16_t make_target_directory(RunState *state)
 {
-    make_directory(state->target_path);
+    state->made_target_directory = make_directory(state->target_path) == 0 ? 1 : 0;
     if (change_directory(state->target_path) == 0)
         return 0;
     char error_line[80];
     format_text(error_line, "ERROR! Cannot create directory %s!", state->target_path);
-    show_failure_ending(error_line);
-    state->drive_readback = set_current_drive(state->program_drive);
-    change_directory(state->program_dir);
-    return 1;
+    return end_unfinished_install(state, error_line);
 }
 
 // 0 once the target directory is settled, 1 when the run has ended.

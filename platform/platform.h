@@ -1,8 +1,8 @@
 // The one interface between the installer and the machine it runs on.
 // installer/ and ui/ call nothing else; each back-end (host/, dos/) supplies all of it, each
 // section below in a file of the section's name: text_screen.cpp, keyboard.cpp,
-// standard_output.cpp, drives_and_directories.cpp, file_search.cpp, command_interpreter.cpp
-// (the host keeps them in its folders by concern); the byte strings are one shared byte_strings.cpp.
+// standard_output.cpp, drives_and_directories.cpp, file_search.cpp, free_space.cpp,
+// command_interpreter.cpp (the host keeps them in its folders by concern); the byte strings are one shared byte_strings.cpp.
 #ifndef FONTSETUP_PLATFORM_H
 #define FONTSETUP_PLATFORM_H
 
@@ -39,6 +39,7 @@ uint16_t set_current_drive(uint16_t drive);      // a drive that does not exist 
 char *get_current_directory(char *buffer, int16_t max_length);  // "C:\" or "C:\KFONT"; null when it does not fit
 int16_t change_directory(const char *path);      // 0 done, -1 failed; the current drive stays
 int16_t make_directory(const char *path);        // 0 made, -1 failed
+int16_t remove_directory(const char *path);      // 0 removed, -1 failed; DOS refuses one not empty or current on its drive
 
 // ---- Files and the directory search ----
 
@@ -47,6 +48,7 @@ int16_t make_directory(const char *path);        // 0 made, -1 failed
 // cuts it; names that differ only in case are one name.
 int16_t test_file(const char *path);             // 0 when an ordinary file matches path, -1 otherwise
 int32_t get_file_size(const char *path);         // size in bytes of that file, -1 when none matches
+int16_t delete_file(const char *path);           // 0 deleted, -1 failed; never a directory
 
 // The MS-DOS find record (functions 4Eh/4Fh), 43 bytes; the first 21 carry the search from call to call.
 struct SearchRecord {
@@ -72,6 +74,20 @@ const int16_t SEARCH_NO_MORE_FILES = 18;   // no entry (more) matches
 // Mask 0 finds ordinary files only: no directories, hidden or system files, no volume label.
 int16_t start_directory_search(const char *pattern, int16_t attribute_mask, SearchRecord *record);
 int16_t continue_directory_search(SearchRecord *record);
+
+// ---- Free space ----
+
+// The room left on a drive, counted in its allocation units: a file of any size takes whole units.
+struct FreeSpace {
+    uint32_t unit_size;           // bytes per unit (a cluster on FAT)
+    uint32_t free_units;
+    // 1 when a copy onto an existing file keeps the old one until the new one is whole (the host's
+    // temporary and rename); 0 when the copy frees the old file's units first, as DOS's COPY does.
+    int16_t copy_keeps_old_file;
+};
+
+// The free space of the drive that holds directory (a DOS path). 0, or -1 when it cannot be told.
+int16_t get_free_space(const char *directory, FreeSpace *space);
 
 // ---- Command interpreter ----
 

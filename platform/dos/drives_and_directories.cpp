@@ -90,3 +90,8 @@ int16_t make_directory(const char *path)
 {
     return path_call(0x3900, path);
 }
+
+int16_t remove_directory(const char *path)
+{
+    return path_call(0x3A00, path);
+}

@@ -50,3 +50,11 @@ int16_t test_file(const char *path)
 {
     return get_file_size(path) >= 0 ? 0 : -1;
 }
+
+int16_t delete_file(const char *path)
+{
+    CpuRegisters registers = {};
+    registers.ax = 0x4100;
+    registers.dx = near_offset(path);
+    return call_dos(&registers) == 0 ? 0 : -1;
+}

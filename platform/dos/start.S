@@ -1,5 +1,6 @@
 // Entry of every .COM program of this project: DOS jumps here with CS = DS = ES = SS = the PSP
-// and SP near FFFEh. The C++ code is 32-bit-ABI code for a 16-bit segment (g++ -m16).
+// and SP near the top of the block it gave us. The C++ code is 32-bit-ABI code for a 16-bit
+// segment (g++ -m16).
     .code16
     .section .text.entry, "ax"
 
@@ -14,12 +15,9 @@ _start:
     // 8086 code until the processor and DOS are known to be fit.
     call check_processor
     call check_dos_version
+    // Nothing may be written past the image until the block is known to hold it all.
+    call check_program_memory
     cld
-    movw $__bss_start, %di
-    movw $__bss_end, %cx
-    subw %di, %cx
-    xorb %al, %al
-    rep stosb
 
     // Move the stack down to just above the image first, so the memory given back below
     // holds no stack; the command interpreter run later needs that memory.
@@ -27,6 +25,13 @@ _start:
     movw $__program_paragraphs, %bx
     movb $0x4a, %ah
     int $0x21
+    jc 3f
+
+    movw $__bss_start, %di
+    movw $__bss_end, %cx
+    subw %di, %cx
+    xorb %al, %al
+    rep stosb
 
     movl $__init_array_start, %esi
 1:  cmpl $__init_array_end, %esi
@@ -40,6 +45,7 @@ _start:
     calll dos_main
     movb $0x4c, %ah
     int $0x21
+3:  REFUSE memory_refusal
 
 // The FLAGS test: an 8086 or 80186 keeps bits 12-15 set, a 286 in real mode keeps them clear;
 // only a 386 or later lets bits 12-14 be set.
@@ -77,6 +83,19 @@ check_dos_version:
     ret
 1:  REFUSE dos_refusal
 
+// Returns when our memory block can hold the image, its data and its stack, on the stack DOS
+// set up, and leaves the block as it is.
+check_program_memory:
+    // Asking for more than any block can have fails and tells the most this one can have.
+    movw $0xffff, %bx
+    movb $0x4a, %ah
+    int $0x21
+    jnc 1f
+    cmpw $__program_paragraphs, %bx
+    jb 2f
+1:  ret
+2:  REFUSE memory_refusal
+
 // refuse_to_start(text, length): the C++ side's refusal; it does not return.
     .globl refuse_to_start
 refuse_to_start:
@@ -100,5 +119,8 @@ processor_refusal_end:
 dos_refusal:
     .ascii "SETUP needs DOS 3.0 or later\r\n"
 dos_refusal_end:
+memory_refusal:
+    .ascii "Not enough memory to run SETUP\r\n"
+memory_refusal_end:
 
     .section .note.GNU-stack, "", @progbits

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "installer/run_state.h"
+#include "installer/phases.h"
 #include "platform/host/disk/drive_map.h"
 #include "platform/host/terminal/screen_model.h"
 #include "platform/platform.h"
@@ -37,6 +37,17 @@ protected:
         state.program_drive = 1;
         copy_string(state.target_path, target_path);
         state.target_drive = 3;
+        return state;
+    }
+
+    // The same with the disk's font files listed and the program's drive and directory current,
+    // as start-up leaves them.
+    RunState listed_state(const char *target_path)
+    {
+        RunState state = state_for_target(target_path);
+        set_current_drive(state.program_drive);
+        change_directory(state.program_dir);
+        EXPECT_EQ(list_font_files(&state), 0);
         return state;
     }
 

@@ -89,9 +89,10 @@ protected:
         }
         if (ending.target_directory != nullptr && *ending.target_directory != '\0')
             tree.insert(std::string(ending.target_directory) + "/");
-        if (ending.copies)
+        if (ending.target_directory != nullptr)
             for (const auto &[copy, source] : copies_of(ending))
-                tree.insert(copy);
+                if (ending.copies || in_the_way_of_a_copy(ending, copy))
+                    tree.insert(copy);
         return std::vector<std::string>(tree.begin(), tree.end());
     }
 
@@ -120,6 +121,14 @@ protected:
         std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return std::tolower(c); });
         return "fontsetup: " + file + " is not in " + fs::canonical(disk.path()).string() +
                ", the distribution directory searched; --source DIR names another\n";
+    }
+
+    // A copy into a directory in its way lands inside it, though it does not count: the run stops
+    // there, and the copy stays as COPY left it.
+    static bool in_the_way_of_a_copy(const Ending &ending, const std::string &copy)
+    {
+        const std::vector<std::string> &made = ending.directories_on_c;
+        return std::find(made.begin(), made.end(), fs::path(copy).parent_path().string()) != made.end();
     }
 
     fs::path left_in(LeftIn place)
@@ -201,13 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The directory prompt and its field still show above the message bar.
         Ending{"DirectoryThatCannotBeMadeEndsTheRun", {}, {}, ENTER + DELETE_DEFAULT_DIRECTORY + "fonts\\new" + ENTER,
                "\a\a", "cannot_create_directory", {{"PATH", "C:\\FONTS\\NEW"}}, LeftIn::ProgramDirectory, nullptr, false},
-        // A directory in the way of one font: its copy does not arrive at its name, the others
-        // still do, and the bar is left full in its frame.
-        Ending{"CopyThatDoesNotArriveIsReportedNotCompleted", {}, {"KFONT/courier.sfs"}, ENTER + ENTER + "i",
-               "\a\a\a", "file_not_copied", {{"FILE", "COURIER.SFS"}}, LeftIn::ProgramDirectory, "KFONT", true},
-        Ending{"MoreFontsThanTheBarHoldsCopiesNothing",
+        // A directory in the way of the first font: its copy does not arrive at its name (COPY
+        // puts it inside), no later copy is tried, and the bar is left in its frame, no cell marked.
+        Ending{"CopyThatDoesNotArriveStopsTheCopies", {}, {"KFONT/courier.sfs"}, ENTER + ENTER + "i",
+               "\a\a\a", "file_not_copied", {{"FILE", "COURIER.SFS"}}, LeftIn::ProgramDirectory, "KFONT", false},
+        // Refused before the target prompts, so the keys find no prompt and nothing is made.
+        Ending{"MoreFontsThanTheBarHoldsAreRefusedBeforeThePrompts",
                [](const ScratchDirectory &disk) { add_fonts(disk, 69, ".sfs"); }, {}, ENTER + ENTER, "\a\a",
-               "too_many_fonts", {}, LeftIn::ProgramDirectory, "KFONT", false},
+               "too_many_fonts", {}, LeftIn::ProgramDirectory, nullptr, false},
         Ending{"AsManyFontsAsTheBarHoldsAreAllCopied",
                [](const ScratchDirectory &disk) { add_fonts(disk, 67, ".dss"); }, {}, ENTER + ENTER, "",
                "completion", {}, LeftIn::Kfont, "KFONT", true},
@@ -281,6 +291,20 @@ TEST_F(EndToEnd, ReadOnlyTargetDriveEndsTheRunBeforeAnyCopy)
     EXPECT_TRUE(fs::is_empty(target.path() / "FONTS"));
 }
 
+// A directory in the way of the second font: the first one stays copied and marked on the bar.
+TEST_F(EndToEnd, CopiesStopAtTheFirstThatDoesNotArrive)
+{
+    fs::create_directories(target.path() / "KFONT" / "helv12b.sfs");
+    const ProgramRun result = run(ENTER + ENTER + "i");
+    EXPECT_EQ(result.exit_status, 1);
+    expect_golden_rows(result.screen_dump, "file_not_copied", {23, 24}, {{"FILE", "HELV12B.SFS"}});
+    const std::string bar_row = result.screen_dump.substr(result.screen_dump.find("│"), 2 * 3 + 9 * 3);
+    EXPECT_EQ(bar_row, "│░████████│");
+    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "courier.sfs"), read_whole_file(disk.path() / "courier.sfs"));
+    EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "tmsrmn10.sfs"));
+    EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "manual.txt"));
+}
+
 TEST_F(EndToEnd, FailedCopiesOverOldFilesOfTheSameSizeAreReported)
 {
     TmpfsMount target_disk(target.str(), "size=1m");
@@ -306,7 +330,8 @@ TEST_F(EndToEnd, ReadOnlyFontInTheTargetIsKeptAndReported)
     EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "COURIER.SFS"), "an older courier");
     EXPECT_EQ(fs::status(target.path() / "KFONT" / "COURIER.SFS").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_TRUE(fs::is_regular_file(target.path() / "KFONT" / "manual.txt"));
+    // The copies stop at the refused one.
+    EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "manual.txt"));
 }
 
 // DUP.SFS and dup.sfs are one DOS name: the file the search lists is the file copied.

@@ -6,10 +6,13 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <set>
 #include <string>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -153,27 +156,111 @@ void write_disk_with_large_fonts(const ScratchDirectory &disk, const std::vector
     }
 }
 
-TEST(FaultTest, FullDiskLeavesNoPartialFontAndEndsUnfinished)
+// The not-enough-space screen for an install into KFONT on drive; the target first, as the
+// update of the golden screen puts back the first row that holds each value.
+GoldenValues not_enough_space_on(char drive)
 {
+    const std::string letter(1, drive);
+    return {{"TARGET", letter + ":\\KFONT"}, {"DRIVE", letter + ":"}};
+}
+
+// Fills the file system of directory with a file named filler until exactly free_blocks are left.
+void leave_free_blocks(const TempDir &directory, const std::string &filler, uint64_t free_blocks)
+{
+    struct statvfs status;
+    ASSERT_EQ(statvfs(directory.path().c_str(), &status), 0);
+    ASSERT_GE(status.f_bfree, free_blocks);
+    directory.write_file(filler, std::string((status.f_bfree - free_blocks) * status.f_frsize, 'f'));
+    ASSERT_EQ(statvfs(directory.path().c_str(), &status), 0);
+    ASSERT_EQ(status.f_bfree, free_blocks);
+}
+
+struct TooSmallDiskCase {
+    const char *name;
+    char drive;            // the target drive, a small tmpfs
+    bool earlier_install;  // KFONT holds an older font and the user's notes; answered with I
+};
+
+// The sample disk with large fonts added, and a small tmpfs as the target drive.
+class SmallTargetDisk : public ::testing::Test {
+protected:
+    // Skips the test where no tmpfs can be mounted.
+    void prepare(const std::vector<size_t> &font_sizes, const std::string &disk_size)
+    {
+        write_disk_with_large_fonts(disk, font_sizes);
+        mount = std::make_unique<TmpfsMount>(target.str(), "size=" + disk_size);
+        if (!mount->mounted())
+            GTEST_SKIP() << "cannot make a small disk: " << mount->error();
+    }
+
     ScratchDirectory disk;
-    write_disk_with_large_fonts(disk, {300 << 10, 300 << 10, 300 << 10});
     ScratchDirectory target;
-    TmpfsMount mount(target.str(), "size=512k");
-    if (!mount.mounted())
-        GTEST_SKIP() << "cannot make a small disk: " << mount.error();
+    ScratchDirectory drive_c;
+    std::unique_ptr<TmpfsMount> mount;
+};
+
+class TooSmallDisk : public SmallTargetDisk, public ::testing::WithParamInterface<TooSmallDiskCase> {};
+
+TEST_P(TooSmallDisk, IsRefusedBeforeAnyCopy)
+{
+    const TooSmallDiskCase &c = GetParam();
+    prepare({300 << 10, 300 << 10, 300 << 10}, "512k");
+    if (IsSkipped())
+        return;
     const std::map<std::string, std::string> old = {{"courier.sfs", "courier of an earlier install"},
                                                      {"notes.txt", "the user's own notes"}};
-    target.make_directory("KFONT");
-    for (const auto &[name, contents] : old)
-        target.write_file("KFONT/" + name, contents);
+    if (c.earlier_install)
+        write_target_files(target, {{"KFONT/courier.sfs", old.at("courier.sfs")},
+                                    {"KFONT/notes.txt", old.at("notes.txt")}});
+    std::vector<std::string> arguments = {"--source", disk.str(), "--drive", "C=" + target.str()};
+    std::string keys = "\r\r";
+    if (c.drive == 'B') {
+        arguments = {"--source", disk.str(), "--drive", "B=" + target.str(), "--drive", "C=" + drive_c.str()};
+        keys = "B" + keys;
+    }
 
-    ProgramRun run = run_fontsetup({"--source", disk.str(), "--drive", "C=" + target.str()}, "\r\rI");
+    ProgramRun run = run_fontsetup(arguments, keys + (c.earlier_install ? "I" : ""));
 
     EXPECT_EQ(run.exit_status, 1);
-    expect_golden_rows(run.screen_dump, "file_not_copied", {23, 24}, {{"FILE", "BIG01.SFS"}});
-    EXPECT_FALSE(target.exists("KFONT/big01.sfs"));
-    EXPECT_EQ(target.read_file("KFONT/notes.txt"), old.at("notes.txt"));
-    expect_only_whole_files(target, "KFONT", new_or_old(disk, old));
+    // The bar waits with no cell marked above the ending; the DOS program shows the same on FAT.
+    expect_golden_screen(run.screen_dump, "not_enough_space", not_enough_space_on(c.drive));
+    if (c.earlier_install) {
+        EXPECT_EQ(target.list("KFONT"), (std::vector<std::string>{"courier.sfs", "notes.txt"}));
+        for (const auto &[name, contents] : old)
+            EXPECT_EQ(target.read_file("KFONT/" + name), contents);
+    } else {
+        EXPECT_EQ(target.list(), std::vector<std::string>{}) << "the directory made for the run stayed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, TooSmallDisk,
+                         ::testing::Values(TooSmallDiskCase{"NewDirectory", 'C', false},
+                                           TooSmallDiskCase{"EarlierInstall", 'C', true},
+                                           TooSmallDiskCase{"FloppyDriveB", 'B', false}),
+                         [](const ::testing::TestParamInfo<TooSmallDiskCase> &info) { return info.param.name; });
+
+// A second install over an identical first one needs only room for the temporary of the largest
+// font, however little else is left; a fresh install beside it is refused on the same disk.
+TEST_F(SmallTargetDisk, ReinstallOnANearlyFullDiskGoesThrough)
+{
+    prepare({200 << 10, 200 << 10, 200 << 10}, "2m");
+    if (IsSkipped())
+        return;
+    const std::vector<std::string> drives = {"--source", disk.str(), "--drive", "C=" + target.str()};
+    expect_golden_screen(run_fontsetup(drives, "\r\r").screen_dump, "completion");
+    leave_free_blocks(target, "filler", (200 << 10) / 4096 + 1);
+
+    ProgramRun again = run_fontsetup(drives, "\r\rI");
+    expect_golden_screen(again.screen_dump, "completion");
+    for (const std::string &name : disk.list())
+        EXPECT_EQ(target.read_file("KFONT/" + name), disk.read_file(name)) << name;
+
+    std::string delete_default;
+    for (int key = 0; key < 5; ++key)
+        delete_default += std::string("\0S", 2);
+    ProgramRun fresh = run_fontsetup(drives, "\r" + delete_default + "OTHER\r");
+    expect_golden_rows(fresh.screen_dump, "not_enough_space", {23, 24}, not_enough_space_on('C'));
+    EXPECT_FALSE(target.exists("OTHER"));
 }
 
 // The program waits at the existing-directory question while the target turns read-only.
@@ -223,7 +310,7 @@ protected:
             if (std::string(line).find(" " + fault_file + " ") != std::string::npos)
                 fault_action();
         });
-        RunState state = state_for_target("C:\\KFONT");
+        RunState state = listed_state("C:\\KFONT");
         run_copy_phase(&state);
     }
 
@@ -252,8 +339,8 @@ TEST_F(FaultBetweenCopies, SourceVanishedAfterTheSearchIsNotCopiedAndTheOldCopyS
     EXPECT_EQ(target.read_file("KFONT/helv12b.sfs"), "helvetica of an earlier install");
     disk_files["helv12b.sfs"] = {"helvetica of an earlier install"};
     expect_only_whole_files(target, "KFONT", disk_files);
-    // The copies after the fault still went on.
-    EXPECT_TRUE(target.exists("KFONT/manual.txt"));
+    // The copies stopped at the fault.
+    EXPECT_FALSE(target.exists("KFONT/manual.txt"));
 }
 
 TEST_F(FaultBetweenCopies, TargetTurnedReadOnlyBetweenCopiesKeepsWhatWasCopied)
@@ -273,6 +360,79 @@ TEST_F(FaultBetweenCopies, TargetTurnedReadOnlyBetweenCopiesKeepsWhatWasCopied)
     disk_files["symbol.dss"] = {"an earlier symbol set"};
     expect_only_whole_files(target, "KFONT", disk_files);
 }
+
+// Another writer fills the disk after the space check: the copy that meets the full disk fails,
+// leaves nothing at its name, and the copies stop there.
+TEST_F(FaultBetweenCopies, DiskFilledDuringTheCopiesLeavesNoPartialFont)
+{
+    write_disk();
+    static std::string filler;
+    TmpfsMount target_disk(target.str(), "size=1m");
+    if (!target_disk.mounted())
+        GTEST_SKIP() << "cannot make a small disk: " << target_disk.error();
+    filler = target.file("filler");
+    target.make_directory("KFONT");
+    target.write_file("KFONT/notes.txt", "the user's own notes");
+    run_copy_phase_with_fault("helv12b.sfs", [] {
+        std::ofstream stream(filler, std::ios::binary);
+        const std::string block(4096, 'f');
+        while (stream.write(block.data(), block.size()))
+            ;
+    });
+
+    expect_golden_rows(screen_model_dump(), "file_not_copied", {23, 24}, {{"FILE", "HELV12B.SFS"}});
+    EXPECT_EQ(target.list("KFONT"), (std::vector<std::string>{"courier.sfs", "notes.txt"}));
+    disk_files["notes.txt"] = {"the user's own notes"};
+    expect_only_whole_files(target, "KFONT", disk_files);
+}
+
+// The space check at its edge, on a tmpfs of 4 KB blocks. The disk: four companions of one block
+// and two fonts of three blocks each (one of them a byte into its third).
+struct SpaceEdgeCase {
+    const char *name;
+    bool earlier_install;   // KFONT already holds every file, identical
+    uint64_t free_blocks;
+    bool accepted;
+};
+
+class SpaceEdge : public InstallerFixture, public ::testing::WithParamInterface<SpaceEdgeCase> {};
+
+TEST_P(SpaceEdge, FitsExactlyOrIsRefused)
+{
+    const SpaceEdgeCase &c = GetParam();
+    TmpfsMount target_disk(target.str(), "size=1m");
+    if (!target_disk.mounted())
+        GTEST_SKIP() << "cannot make a small disk: " << target_disk.error();
+    std::map<std::string, std::string> files = {{"font0.sfs", std::string(3 * 4096, 'a')},
+                                                {"font1.sfs", std::string(2 * 4096 + 1, 'b')}};
+    for (const char *name : {"fnx.exe", "presets.pjl", "manual.exe", "manual.txt"})
+        files[name] = name;
+    write_target_files(disk, files);
+    target.make_directory("KFONT");
+    if (c.earlier_install)
+        for (const auto &[name, contents] : files)
+            target.write_file("KFONT/" + name, contents);
+    leave_free_blocks(target, "filler", c.free_blocks);
+
+    RunState state = listed_state("C:\\KFONT");
+    run_copy_phase(&state);
+    if (c.accepted) {
+        expect_golden_screen(screen_model_dump(), "completion");
+    } else {
+        expect_golden_rows(screen_model_dump(), "not_enough_space", {23, 24}, not_enough_space_on('C'));
+        EXPECT_EQ(target.list("KFONT").size(), c.earlier_install ? files.size() : 0u);
+    }
+}
+
+// A fresh install needs 4 + 3 + 3 blocks and one for six new directory entries; a re-install
+// needs room for the temporary of its largest file only.
+INSTANTIATE_TEST_SUITE_P(
+    Installs, SpaceEdge,
+    ::testing::Values(SpaceEdgeCase{"FreshExactly", false, 11, true},
+                      SpaceEdgeCase{"FreshOneShort", false, 10, false},
+                      SpaceEdgeCase{"ReinstallExactly", true, 3, true},
+                      SpaceEdgeCase{"ReinstallOneShort", true, 2, false}),
+    [](const ::testing::TestParamInfo<SpaceEdgeCase> &info) { return info.param.name; });
 
 // True once the first large font's copy is at its name, within 20 s.
 bool copies_have_started(const ScratchDirectory &target)

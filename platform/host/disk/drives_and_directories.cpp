@@ -1,4 +1,4 @@
-// The current drive, each drive's current directory and making directories, over the drive map.
+// The current drive, each drive's current directory, making and removing directories, over the drive map.
 #include "platform/platform.h"
 #include "platform/host/disk/directory_listing.h"
 #include "platform/host/disk/host_paths.h"
@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const uint16_t DRIVE_LETTER_COUNT = 26;
 
@@ -39,6 +40,15 @@ int16_t make_directory(const char *path)
 {
     std::string host_path;
     if (!resolve_dos_path(path, &host_path) || mkdir(host_path.c_str(), 0777) != 0)
+        return -1;
+    forget_directory_listing(parent_directory(host_path));
+    return 0;
+}
+
+int16_t remove_directory(const char *path)
+{
+    std::string host_path;
+    if (!resolve_dos_path(path, &host_path) || rmdir(host_path.c_str()) != 0)
         return -1;
     forget_directory_listing(parent_directory(host_path));
     return 0;

@@ -1,5 +1,5 @@
-// The DOS find-first/find-next pair over the drive map, and the file test and the file size made
-// as a search for one file, as DOS makes them. A search lists its matches at
+// The DOS find-first/find-next pair over the drive map, the file test and the file size made as a
+// search for one file, as DOS makes them, and deleting a file. A search lists its matches at
 // the start, keeps them in a small table here, and carries its slot in the table, a serial number
 // and the next index in the record's search_state, so a stale or foreign record finds nothing.
 #include "platform/platform.h"
@@ -14,6 +14,7 @@
 #include <fnmatch.h>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -259,4 +260,15 @@ int32_t get_file_size(const char *path)
         return -1;
     return found.size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
                                                                                   : static_cast<int32_t>(found.size);
+}
+
+int16_t delete_file(const char *path)
+{
+    std::string host_path;
+    struct stat status;
+    if (!resolve_dos_path(path, &host_path) || lstat(host_path.c_str(), &status) != 0 || S_ISDIR(status.st_mode) ||
+        unlink(host_path.c_str()) != 0)
+        return -1;
+    forget_directory_listing(parent_directory(host_path));
+    return 0;
 }

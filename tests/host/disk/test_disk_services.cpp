@@ -193,3 +193,47 @@ TEST_F(DiskServicesTest, LongNamePartsAreCutAsDosCutsThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DiskServicesTest, RemoveDirectoryTakesOnlyEmptyDirectories)
+{
+    drive_a.write_file("full/x.sfs", "x");
+    EXPECT_EQ(remove_directory("A:\\FULL"), -1);
+    EXPECT_TRUE(drive_a.exists("full/x.sfs"));
+    EXPECT_EQ(remove_directory("A:\\FNX.EXE"), -1);
+    EXPECT_TRUE(drive_a.exists("FNX.EXE"));
+    EXPECT_EQ(remove_directory("A:\\ABSENT"), -1);
+    EXPECT_EQ(remove_directory("A:\\KFONT"), 0);
+    EXPECT_FALSE(drive_a.exists("kfont"));
+}
+
+TEST_F(DiskServicesTest, DeleteFileTakesOnlyFiles)
+{
+    EXPECT_EQ(delete_file("A:\\KFONT"), -1);
+    EXPECT_TRUE(drive_a.exists("kfont"));
+    EXPECT_EQ(delete_file("A:\\ABSENT.TXT"), -1);
+    EXPECT_EQ(delete_file("C:\\FNX.EXE"), -1);
+    EXPECT_EQ(delete_file("a:\\fnx.exe"), 0);
+    EXPECT_FALSE(drive_a.exists("FNX.EXE"));
+    EXPECT_TRUE(drive_a.exists("EMPTY.TXT"));
+}
+
+TEST_F(DiskServicesTest, FreeSpaceCountsTheBlocksOfTheDrivesFileSystem)
+{
+    TmpfsMount small(drive_b.file("FONTS"), "size=64k");
+    if (!small.mounted())
+        GTEST_SKIP() << small.error();
+    drive_b.write_file("FONTS/one-block", "x");
+    FreeSpace space = {};
+    ASSERT_EQ(get_free_space("B:\\FONTS", &space), 0);
+    EXPECT_EQ(space.unit_size, 4096u);
+    EXPECT_EQ(space.free_units, 15u);
+    EXPECT_EQ(space.copy_keeps_old_file, 1);
+    // The drive's root lies on the file system outside the small one.
+    ASSERT_EQ(get_free_space("B:\\", &space), 0);
+    EXPECT_GT(space.free_units, 16u);
+    EXPECT_EQ(get_free_space("C:\\", &space), -1);
+}
+
+}  // namespace

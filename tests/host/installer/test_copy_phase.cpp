@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,18 +59,18 @@ struct BarCase {
 
 class ProgressBar : public CopyPhase, public ::testing::WithParamInterface<BarCase> {};
 
-// Copies into a directory that does not exist all fail, so the bar stays on screen, every cell marked.
-TEST_P(ProgressBar, CentredFramedAndMarkedOncePerFile)
+// The first copy into a directory that does not exist fails, so the bar stays on screen, no cell marked.
+TEST_P(ProgressBar, CentredAndFramed)
 {
     const BarCase &c = GetParam();
     write_disk(c.fonts);
-    RunState state = state_for_target("C:\\ABSENT");
+    RunState state = listed_state("C:\\ABSENT");
     EXPECT_EQ(run_copy_phase(&state), 1);
 
     const int cells = c.fonts + 4;
     EXPECT_EQ(state.font_count, c.fonts);
     EXPECT_EQ(state.bar_column, c.first_cell);
-    EXPECT_EQ(screen_bytes(10, c.first_cell, cells), std::string(cells, '\xB0'));
+    EXPECT_EQ(screen_bytes(10, c.first_cell, cells), std::string(cells, '\xDB'));
     EXPECT_EQ(screen_bytes(10, c.left_side, 1), "\xB3");
     EXPECT_EQ(screen_bytes(10, c.right_side, 1), "\xB3");
     EXPECT_EQ(screen_bytes(9, c.left_side, cells + 2), "\xDA" + std::string(cells, '\xC4') + "\xBF");
@@ -89,7 +90,7 @@ TEST_F(CopyPhase, InstallingLineNamesTheTarget)
 {
     write_disk(2);
     // The completion screen would replace it; the failure ending keeps it on screen.
-    RunState failing = state_for_target("C:\\ABSENT");
+    RunState failing = listed_state("C:\\ABSENT");
     run_copy_phase(&failing);
     EXPECT_EQ(screen_bytes(5, 25, 31), "Installing fonts to  C:\\ABSENT ");
     EXPECT_EQ(screen_bytes(5, 24, 1), " ");
@@ -98,7 +99,7 @@ TEST_F(CopyPhase, InstallingLineNamesTheTarget)
 TEST_F(CopyPhase, FailedCopiesEndOnRedNamingTheFirstFile)
 {
     write_disk(3);
-    RunState state = state_for_target("C:\\ABSENT");
+    RunState state = listed_state("C:\\ABSENT");
     run_copy_phase(&state);
     expect_golden_rows(screen_model_dump(), "file_not_copied", {23, 24}, {{"FILE", "FONT0.SFS"}});
     EXPECT_EQ(get_current_drive(), 1);
@@ -109,7 +110,7 @@ TEST_F(CopyPhase, CompletionLeavesTheTargetCurrent)
 {
     write_disk(1);
     fs::create_directory(target.path() / "KFONT");
-    RunState state = state_for_target("C:\\KFONT");
+    RunState state = listed_state("C:\\KFONT");
     run_copy_phase(&state);
     expect_golden_screen(screen_model_dump(), "completion");
     EXPECT_EQ(get_current_drive(), 3);
@@ -124,7 +125,7 @@ TEST_F(CopyPhase, CompletionLeavesTheTargetCurrent)
 TEST_F(CopyPhase, RootTargetTakesTheDoubledBackslash)
 {
     write_disk(1);
-    RunState state = state_for_target("C:\\");
+    RunState state = listed_state("C:\\");
     run_copy_phase(&state);
     expect_golden_screen(screen_model_dump(), "completion");
     EXPECT_EQ(read_whole_file(target.path() / "font0.sfs"), "font 0");
@@ -137,8 +138,8 @@ TEST_F(CopyPhase, IssuesOneCopyLinePerFontThenTheCompanionsInOrder)
     disk.write_file("Symbol.dss", "s");
     disk.write_file("ARIAL.SFS", "a");
     fs::create_directory(target.path() / "KFONT");
-    RunState state = state_for_target("C:\\KFONT");
     write_disk(0);
+    RunState state = listed_state("C:\\KFONT");
     run_copy_phase(&state);
     EXPECT_EQ(issued_lines, (std::vector<std::string>{
                                 "copy arial.sfs C:\\KFONT\\arial.sfs >NUL",
@@ -156,7 +157,7 @@ TEST_F(CopyPhase, RootTargetLinesHaveTwoBackslashesInARow)
 {
     write_disk(0);
     disk.write_file("courier.sfs", "c");
-    RunState state = state_for_target("C:\\");
+    RunState state = listed_state("C:\\");
     run_copy_phase(&state);
     ASSERT_EQ(issued_lines.size(), 5u);
     EXPECT_EQ(issued_lines[0], "copy courier.sfs C:\\\\courier.sfs >NUL");
@@ -167,23 +168,115 @@ TEST_F(CopyPhase, WithoutFontsOnlyTheCompanionsAreCopied)
 {
     write_disk(0);
     fs::create_directory(target.path() / "KFONT");
-    RunState state = state_for_target("C:\\KFONT");
+    RunState state = listed_state("C:\\KFONT");
     run_copy_phase(&state);
     EXPECT_EQ(issued_lines.size(), 4u);
     expect_golden_screen(screen_model_dump(), "completion");
 }
 
-TEST_F(CopyPhase, TooManyFontsCopiesNothing)
+TEST_F(CopyPhase, TooManyFontsEndTheRunWhenListed)
 {
     write_disk(73);
-    fs::create_directory(target.path() / "KFONT");
     RunState state = state_for_target("C:\\KFONT");
-    run_copy_phase(&state);
-    EXPECT_TRUE(issued_lines.empty());
+    set_current_drive(1);
+    EXPECT_EQ(list_font_files(&state), 1);
     expect_golden_rows(screen_model_dump(), "too_many_fonts", {23, 24});
-    EXPECT_TRUE(fs::is_empty(target.path() / "KFONT"));
+}
+
+TEST_F(CopyPhase, ACopyThatFailsStopsTheCopiesWithItsCellUnmarked)
+{
+    write_disk(3);
+    // A directory in the way of the second font.
+    fs::create_directories(target.path() / "KFONT" / "font1.sfs");
+    RunState state = listed_state("C:\\KFONT");
+    run_copy_phase(&state);
+    EXPECT_EQ(issued_lines.size(), 2u);
+    EXPECT_EQ(screen_bytes(10, state.bar_column, 7), "\xB0\xDB\xDB\xDB\xDB\xDB\xDB");
+    expect_golden_rows(screen_model_dump(), "file_not_copied", {23, 24}, {{"FILE", "FONT1.SFS"}});
+    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "font0.sfs"), "font 0");
+    EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "font2.sfs"));
+}
+
+// Before the command line that names fault_name: removes fault_source, so that copy fails, and
+// writes fault_leftover (when set) with a part of the file, as DOS's COPY can leave one.
+std::string fault_name;
+std::string fault_source;
+std::string fault_leftover;
+void fail_the_copy(const char *command_line)
+{
+    issued_lines.push_back(command_line);
+    if (std::string(command_line).find(" " + fault_name + " ") == std::string::npos)
+        return;
+    fs::remove(fault_source);
+    if (!fault_leftover.empty())
+        std::ofstream(fault_leftover) << "fon";
+}
+
+class FailingCopy : public CopyPhase {
+protected:
+    void fail_copy_of(const std::string &name, const std::string &leftover = "")
+    {
+        fault_name = name;
+        fault_source = disk.file(name);
+        fault_leftover = leftover;
+        watch_command_lines(fail_the_copy);
+    }
+};
+
+TEST_F(FailingCopy, ANewFileThatArrivedDamagedIsDeleted)
+{
+    write_disk(2);
+    fs::create_directory(target.path() / "KFONT");
+    fail_copy_of("font1.sfs", (target.path() / "KFONT" / "FONT1.SFS").string());
+    RunState state = listed_state("C:\\KFONT");
+    run_copy_phase(&state);
+    expect_golden_rows(screen_model_dump(), "file_not_copied", {23, 24}, {{"FILE", "FONT1.SFS"}});
+    EXPECT_EQ(target.list("KFONT"), (std::vector<std::string>{"font0.sfs"}));
+}
+
+TEST_F(FailingCopy, AFileThereBeforeIsKeptWhenItsCopyFails)
+{
+    write_disk(2);
+    target.write_file("KFONT/font1.sfs", "font 1 of an earlier install");
+    fail_copy_of("font1.sfs");
+    RunState state = listed_state("C:\\KFONT");
+    run_copy_phase(&state);
+    expect_golden_rows(screen_model_dump(), "file_not_copied", {23, 24}, {{"FILE", "FONT1.SFS"}});
+    EXPECT_EQ(target.read_file("KFONT/font1.sfs"), "font 1 of an earlier install");
+}
+
+struct MadeDirectoryCase {
+    const char *name;
+    int16_t made_by_the_run;
+    const char *failing_copy;
+    bool directory_stays;
+};
+
+class MadeDirectory : public FailingCopy, public ::testing::WithParamInterface<MadeDirectoryCase> {};
+
+TEST_P(MadeDirectory, GoesWhenTheRunEndsUnfinishedWithItEmpty)
+{
+    const MadeDirectoryCase &c = GetParam();
+    write_disk(2);
+    fs::create_directory(target.path() / "KFONT");
+    fail_copy_of(c.failing_copy);
+    RunState state = listed_state("C:\\KFONT");
+    state.made_target_directory = c.made_by_the_run;
+    // Target selection leaves the target current on its drive.
+    ASSERT_EQ(change_directory("C:\\KFONT"), 0);
+    run_copy_phase(&state);
+    EXPECT_EQ(screen_bytes(24, 24, 31), "Installation was not completed!");
+    EXPECT_EQ(fs::is_directory(target.path() / "KFONT"), c.directory_stays);
+    EXPECT_EQ(get_current_drive(), 1);
     EXPECT_EQ(current_directory(), "A:\\");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, MadeDirectory,
+    ::testing::Values(MadeDirectoryCase{"MadeAndEmpty", 1, "font0.sfs", false},
+                      MadeDirectoryCase{"MadeWithAFileCopied", 1, "font1.sfs", true},
+                      MadeDirectoryCase{"ThereBefore", 0, "font0.sfs", true}),
+    [](const ::testing::TestParamInfo<MadeDirectoryCase> &info) { return info.param.name; });
 
 // The user stops the interpreter (Ctrl-C, or Abort at DOS's critical-error prompt) at the copy
 // of the file named in the case: no later copy is started, and the run takes the quit ending.
@@ -207,7 +300,7 @@ TEST_P(InterruptedCopy, StopsTheCopiesAndTakesTheQuitEnding)
     interrupt_command_lines([](const char *line) {
         return std::string(line).find(" " + interrupted_file + " ") != std::string::npos;
     });
-    RunState state = state_for_target("C:\\KFONT");
+    RunState state = listed_state("C:\\KFONT");
     // The quit ending makes the program's drive current again, from wherever it was left.
     set_current_drive(3);
     EXPECT_EQ(run_copy_phase(&state), 1);

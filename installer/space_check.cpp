@@ -1,0 +1,57 @@
+#include "installer/space_check.h"
+
+#include "installer/files_to_copy.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A FAT directory entry; each new name in the target directory takes one.
+const uint32_t DIRECTORY_ENTRY_SIZE = 32;
+
+uint32_t whole_units(uint32_t bytes, uint32_t unit_size)
+{
+    return bytes / unit_size + (bytes % unit_size != 0 ? 1 : 0);
+}
+
+// The allocation units that a file of size bytes occupies; none for a file that is not there.
+int32_t units_of(int32_t size, uint32_t unit_size)
+{
+    return size <= 0 ? 0 : static_cast<int32_t>(whole_units(static_cast<uint32_t>(size), unit_size));
+}
+
+// Units in use by the install, against what the target held before, as the copies go on.
+struct SpaceNeed {
+    int32_t in_use;     // after the copies so far; below 0 when replaced files were larger
+    int32_t most;       // the largest in_use at any moment, during a copy included
+    uint32_t new_names;
+};
+
+void add_copy(const RunState *state, const FreeSpace *space, int16_t index, SpaceNeed *need)
+{
+    const char *name = file_to_copy(state, index);
+    char destination[80];
+    compose_destination(state, name, destination);
+    const int32_t old_size = get_file_size(destination);
+    const int32_t new_units = units_of(get_file_size(name), space->unit_size);
+    const int32_t old_units = units_of(old_size, space->unit_size);
+    if (old_size < 0)
+        ++need->new_names;
+    const int32_t during = need->in_use + new_units - (space->copy_keeps_old_file ? 0 : old_units);
+    if (during > need->most)
+        need->most = during;
+    need->in_use += new_units - old_units;
+}
+
+}  // namespace
+
+int16_t target_has_room(const RunState *state)
+{
+    FreeSpace space;
+    if (get_free_space(state->target_path, &space) != 0 || space.unit_size == 0)
+        return 1;
+    SpaceNeed need = {0, 0, 0};
+    for (int16_t index = 0; index < count_files_to_copy(state); ++index)
+        add_copy(state, &space, index, &need);
+    const uint32_t directory_units = whole_units(need.new_names * DIRECTORY_ENTRY_SIZE, space.unit_size);
+    return static_cast<uint32_t>(need.most) + directory_units <= space.free_units ? 1 : 0;
+}

@@ -1,0 +1,25 @@
+// Free space of the host file system that holds a drive's directory, in its fundamental blocks.
+#include "platform/platform.h"
+#include "platform/host/disk/drive_map.h"
+
+#include <limits>
+#include <string>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+int16_t get_free_space(const char *directory, FreeSpace *space)
+{
+    std::string host_path;
+    struct statvfs status;
+    if (!resolve_dos_path(directory, &host_path) || statvfs(host_path.c_str(), &status) != 0 ||
+        status.f_frsize == 0)
+        return -1;
+    // Blocks kept for the superuser are free to a run as root.
+    const fsblkcnt_t free_blocks = geteuid() == 0 ? status.f_bfree : status.f_bavail;
+    const fsblkcnt_t most = std::numeric_limits<uint32_t>::max();
+    space->unit_size = static_cast<uint32_t>(status.f_frsize);
+    space->free_units = static_cast<uint32_t>(free_blocks < most ? free_blocks : most);
+    // The copy writes a temporary beside the old file and renames it over it at the end.
+    space->copy_keeps_old_file = 1;
+    return 0;
+}
