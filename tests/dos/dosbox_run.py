@@ -34,11 +34,18 @@ def has_text(path):
     return path.exists() and path.read_text().strip() != ""
 
 
+def mount_line(letter, disk):
+    """A host directory is mounted as it is; anything else mounts itself (a disk image)."""
+    if hasattr(disk, "mount_line"):
+        return disk.mount_line(letter)
+    return f"mount {letter.lower()} {disk}"
+
+
 def run_dosbox(work, mounts, commands, machine="svga_s3"):
-    """mounts: drive letter -> host directory; commands: the DOS lines to run, in order;
-    machine: DOSBox's emulated video card. Raises subprocess.TimeoutExpired when DOS does not
-    reach its exit in time."""
-    lines = [f"mount {letter.lower()} {directory}" for letter, directory in mounts.items()]
+    """mounts: drive letter -> host directory or disk image; commands: the DOS lines to run, in
+    order; machine: DOSBox's emulated video card. Raises subprocess.TimeoutExpired when DOS does
+    not reach its exit in time."""
+    lines = [mount_line(letter, disk) for letter, disk in mounts.items()]
     config = work / "dosbox.conf"
     config.write_text(CONFIGURATION.format(machine=machine) + "\n".join(lines + commands + ["exit"]) + "\n")
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=str(work))

@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""SETUP.COM in DOSBox on FAT images made here: a 1.44 MB FAT12 floppy and a FAT16 hard disk,
+one of each kind at most (two images of one kind make DOSBox damage copies between them). Each
+scenario checks the final screen against its golden screen in tests/golden/, the exit status and
+what the images hold afterwards, read back with mtools. Exit status 77: DOSBox or mtools missing."""
+
+import argparse
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+from dosbox_run import SKIPPED, has_text, list_if_asked, run_dosbox, skip_without_dosbox, verdict
+from dosbox_scenarios import dos_keys, golden_problems, golden_screen, screen_from_video_memory
+from fat_images import DiskImage, make_floppy, make_hard_disk, missing_tools
+
+COMPANIONS = ["FNX.EXE", "PRESETS.PJL", "MANUAL.EXE", "MANUAL.TXT"]
+# Put on the floppy in this order, which is not the names' order: the run copies in FAT order.
+FLOPPY_FONT_ORDER = ["TMSRMN10.SFS", "SYMBOL.DSS", "COURIER.SFS", "LINEPRT.DSS", "HELV12B.SFS"]
+
+
+def copying_order(names):
+    """The order a run copies names in: the .SFS files, then the .DSS files, then the companions."""
+    fonts = [name for name in names if name.endswith(".SFS")] + [name for name in names if name.endswith(".DSS")]
+    return fonts + COMPANIONS
+
+
+def large_font(index, size):
+    return (f"large font {index} ".encode() * (size // 10 + 1))[:size]
+
+
+class Run:
+    """One scenario's files: the distribution disk as host files, its images and the tools."""
+
+    def __init__(self, work, arguments, large_fonts=()):
+        self.work, self.arguments = work, arguments
+        self.files = {path.name.upper(): path.read_bytes() for path in Path(arguments.disk).iterdir()}
+        for index, size in enumerate(large_fonts):
+            self.files[f"BIG{index:02}.SFS"] = large_font(index, size)
+        self.tools = work / "t"
+        self.tools.mkdir()
+        for tool in ("KEYS.COM", "SAVESCR.COM"):
+            shutil.copy(Path(arguments.tools) / tool, self.tools / tool)
+
+    def font_order(self):
+        listed = FLOPPY_FONT_ORDER + sorted(name for name in self.files if name.startswith("BIG"))
+        return listed + COMPANIONS
+
+    def source_floppy(self):
+        """The distribution floppy: SETUP.COM, then the fonts and companions in font_order."""
+        floppy = make_floppy(self.work / "a.img")
+        floppy.add_file(self.arguments.setup, "SETUP.COM")
+        for name in self.font_order():
+            floppy.add_bytes(self.files[name], name, self.work)
+        return floppy
+
+    def source_folder(self):
+        folder = self.work / "a"
+        folder.mkdir()
+        shutil.copy(self.arguments.setup, folder / "SETUP.COM")
+        for name, contents in self.files.items():
+            (folder / name).write_bytes(contents)
+        return folder
+
+    def run_setup(self, mounts, keys, before=(), start=("A:\\SETUP.COM",)):
+        """Runs the start lines (A:\\SETUP.COM) after the lines before; the screen and the exit
+        status: '0', '1' or '2 or more'."""
+        mounts = dict(mounts, T=self.tools)
+        run_dosbox(self.work, mounts, [
+            f"T:\\KEYS.COM {dos_keys(keys)}",
+            "IF ERRORLEVEL 1 ECHO the keys did not fit>T:\\KEYS.ERR",
+            *before,
+            *start,
+            "IF ERRORLEVEL 1 ECHO 1>T:\\STATUS1.TXT",
+            "IF ERRORLEVEL 2 ECHO 2>T:\\STATUS2.TXT",
+            "T:\\SAVESCR.COM T:\\SCREEN.BIN",
+        ])
+        if has_text(self.tools / "KEYS.ERR"):
+            raise RuntimeError(f"KEYS.COM refused {dos_keys(keys)!r}")
+        if not (self.tools / "SCREEN.BIN").exists():
+            raise RuntimeError("DOSBox ended without saving the screen")
+        status = "2 or more" if has_text(self.tools / "STATUS2.TXT") else \
+            "1" if has_text(self.tools / "STATUS1.TXT") else "0"
+        return screen_from_video_memory((self.tools / "SCREEN.BIN").read_bytes()), status
+
+def expect(condition, problem, problems):
+    if not condition:
+        problems.append(problem)
+
+
+def identical_installation(run, image, problems, directory="KFONT"):
+    names = image.names(directory)
+    expect(names == [f"{directory}/{name}" for name in copying_order(run.font_order())],
+           f"{directory} holds {names}, in that order", problems)
+    for name in run.files:
+        if f"{directory}/{name}" in names and image.read(f"{directory}/{name}") != run.files[name]:
+            problems.append(f"{name} differs from the disk's")
+
+
+def defaults_floppy_to_hard_disk(run):
+    """Enter, Enter: every file lands on the FAT16 disk byte for byte, in FAT directory order."""
+    problems = []
+    disk = make_hard_disk(run.work / "c.img")
+    screen, status = run.run_setup({"A": run.source_floppy(), "C": disk}, ["ENTER", "ENTER"])
+    problems += golden_problems(screen, golden_screen("completion"), "DOS")
+    expect(status == "1", f"exit status {status}", problems)
+    identical_installation(run, disk, problems)
+    return problems
+
+
+def distribution_floppy(run):
+    """The floppy image the build makes, started as the README says: a:, setup. Enter, Enter
+    installs the sample disk onto C:."""
+    problems = []
+    floppy = run.work / "fontdisk.img"
+    shutil.copy(run.arguments.floppy, floppy)
+    floppy.chmod(0o644)
+    target = run.work / "c"
+    target.mkdir()
+    screen, status = run.run_setup({"A": DiskImage(str(floppy), str(floppy), "floppy"), "C": target},
+                                   ["ENTER", "ENTER"], start=["a:", "setup"])
+    problems += golden_problems(screen, golden_screen("completion"), "DOS")
+    expect(status == "1", f"exit status {status}", problems)
+    installed = {path.name: path.read_bytes() for path in (target / "KFONT").iterdir()} \
+        if (target / "KFONT").is_dir() else {}
+    expect(installed == run.files, f"C:\\KFONT holds {sorted(installed)}", problems)
+    return problems
+
+
+def hard_disk_too_small(run):
+    """120 KB left on C: for three fonts of 300 KB: refused before any copy, no directory left."""
+    problems = []
+    disk = make_hard_disk(run.work / "c.img")
+    disk.fill_until_free(120 << 10, run.work)
+    screen, status = run.run_setup({"A": run.source_floppy(), "C": disk}, ["ENTER", "ENTER"])
+    problems += golden_problems(screen, golden_screen("not_enough_space", TARGET="C:\\KFONT", DRIVE="C:"), "DOS")
+    expect(status == "1", f"exit status {status}", problems)
+    expect(disk.names() == ["FILLER.BIN"], f"C: holds {disk.names()}", problems)
+    return problems
+
+
+def floppy_target_too_small(run):
+    """B: a floppy for three fonts of 500 KB: refused before any copy, no directory left."""
+    problems = []
+    floppy = make_floppy(run.work / "b.img", "TARGET")
+    keys = ["B", "ENTER", "ENTER"]
+    screen, status = run.run_setup({"A": run.source_folder(), "B": floppy}, keys)
+    problems += golden_problems(screen, golden_screen("not_enough_space", TARGET="B:\\KFONT", DRIVE="B:"), "DOS")
+    expect(status == "1", f"exit status {status}", problems)
+    expect(floppy.names() == [], f"B: holds {floppy.names()}", problems)
+    return problems
+
+
+def no_command_interpreter(run):
+    """COMSPEC unset and no COMMAND.COM on PATH or beside SETUP: the interpreter is named, the
+    directory made for the run goes again."""
+    problems = []
+    disk = make_hard_disk(run.work / "c.img")
+    screen, status = run.run_setup({"A": run.source_folder(), "C": disk}, ["ENTER", "ENTER"],
+                                   before=["set COMSPEC=", "set PATH=T:\\"])
+    problems += golden_problems(screen, golden_screen("cannot_run_interpreter"), "DOS")
+    expect(status == "1", f"exit status {status}", problems)
+    expect(disk.names() == [], f"C: holds {disk.names()}", problems)
+    return problems
+
+
+def program_paragraphs(arguments):
+    """The memory SETUP.COM keeps for itself, from its link map."""
+    link_map = Path(arguments.setup_map).read_text()
+    return int(re.search(r"(0x[0-9a-f]+)\s+__program_paragraphs =", link_map).group(1), 16)
+
+
+def free_conventional_kb(run):
+    run_dosbox(run.work, {"T": run.tools}, ["mem>T:\\MEM.TXT"])
+    return int(re.search(r"(\d+) Kb free conventional", (run.tools / "MEM.TXT").read_text()).group(1))
+
+
+def too_little_memory(run):
+    """loadfix leaves room for SETUP.COM's file but not for its data and stack: one line through
+    DOS, nothing painted or made, exit status 2."""
+    problems = []
+    needed_kb = program_paragraphs(run.arguments) * 16 // 1024
+    file_kb = Path(run.arguments.setup).stat().st_size // 1024
+    left_kb = (needed_kb + file_kb) // 2
+    taken_kb = free_conventional_kb(run) - left_kb
+    disk = make_hard_disk(run.work / "c.img")
+    screen, status = run.run_setup({"A": run.source_folder(), "C": disk}, ["ENTER", "ENTER"],
+                                   before=[f"loadfix -{taken_kb}"])
+    rows = [row.rstrip() for row in screen.rows]
+    allocated = f"{taken_kb} kb allocated."
+    expect(allocated in rows, f"no line {allocated!r}:\n{screen.show()}", problems)
+    if allocated in rows:
+        line = rows.index(allocated) + 1
+        expect(rows[line] == "Not enough memory to run SETUP", f"the line after it: {rows[line]!r}", problems)
+        expect(all(row == "" for row in rows[line + 1:]), f"more text below:\n{screen.show()}", problems)
+        painted = [row + 1 for row in range(line, 25) if set(screen.attributes[row]) != {0x07}]
+        expect(not painted, f"rows painted: {painted}", problems)
+    expect(status == "2 or more", f"exit status {status}", problems)
+    expect(disk.names() == [], f"C: holds {disk.names()}", problems)
+    return problems
+
+
+SCENARIOS = {
+    "defaults_floppy_to_hard_disk": (defaults_floppy_to_hard_disk, ()),
+    "distribution_floppy": (distribution_floppy, ()),  # skipped when the build made no image
+    "hard_disk_too_small": (hard_disk_too_small, (300 << 10,) * 3),
+    "floppy_target_too_small": (floppy_target_too_small, (500 << 10,) * 3),
+    "no_command_interpreter": (no_command_interpreter, ()),
+    "too_little_memory": (too_little_memory, ()),
+}
+
+
+def main():
+    list_if_asked(SCENARIOS)
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--setup", required=True, help="SETUP.COM")
+    parser.add_argument("--setup-map", required=True, help="SETUP.COM's link map")
+    parser.add_argument("--tools", required=True, help="the directory with KEYS.COM and SAVESCR.COM")
+    parser.add_argument("--disk", required=True, help="the distribution disk's files")
+    parser.add_argument("--floppy", help="the distribution floppy image of the build")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    arguments = parser.parse_args()
+    if skip_without_dosbox():
+        return SKIPPED
+    if missing_tools():
+        print("not installed:", ", ".join(missing_tools()))
+        return SKIPPED
+    if arguments.scenario == "distribution_floppy" and not arguments.floppy:
+        print("the build made no floppy image (mtools missing at configure time)")
+        return SKIPPED
+    scenario, large_fonts = SCENARIOS[arguments.scenario]
+    try:
+        with tempfile.TemporaryDirectory(prefix=f"dosbox-{arguments.scenario}-") as temporary:
+            problems = scenario(Run(Path(temporary), arguments, large_fonts))
+    except subprocess.TimeoutExpired as timeout:
+        problems = [f"{timeout.cmd[0]} did not end within {timeout.timeout:.0f} s"]
+    except (RuntimeError, subprocess.CalledProcessError) as error:
+        problems = [str(error)]
+    return verdict(arguments.scenario, problems)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

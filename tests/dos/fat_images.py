@@ -1,0 +1,115 @@
+"""FAT disk images for DOSBox, made and read with mtools and dosfstools: a 1.44 MB FAT12 floppy,
+and a FAT16 hard disk with one partition (type 06h) from sector 63, 16 heads of 63 sectors."""
+
+import os
+import shutil
+import struct
+import subprocess
+
+SECTOR = 512
+HEADS = 16
+SECTORS_PER_TRACK = 63
+PARTITION_START = 63
+PARTITION_ENTRY = 0x1BE
+FAT16_PARTITION_TYPE = 0x06
+
+# mtools refuses images whose geometry it does not know unless told to trust them.
+MTOOLS_ENVIRONMENT = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLS_NO_VFAT="1")
+
+
+def missing_tools():
+    """The programs that are needed and not installed, with their Debian packages."""
+    wanted = {"mformat": "mtools", "mcopy": "mtools", "mdir": "mtools", "mkfs.fat": "dosfstools"}
+    return [f"{program} ({package})" for program, package in wanted.items()
+            if shutil.which(program) is None and not os.path.exists("/usr/sbin/" + program)]
+
+
+def _mtools(*words):
+    return subprocess.run(list(words), env=MTOOLS_ENVIRONMENT, check=True,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE).stdout.decode("ascii", "replace")
+
+
+def _mkfs_fat():
+    return shutil.which("mkfs.fat") or "/usr/sbin/mkfs.fat"
+
+
+class DiskImage:
+    """One image file; `drive` is how mtools names its file system (image@@offset for a disk)."""
+
+    def __init__(self, path, drive, kind):
+        self.path, self.drive, self.kind = path, drive, kind
+
+    def mount_line(self, letter):
+        if self.kind == "floppy":
+            return f"imgmount {letter.lower()} {self.path} -t floppy"
+        return f"imgmount {letter.lower()} {self.path} -t hdd -fs fat"
+
+    def add_file(self, host_file, dos_path):
+        """Copies host_file to dos_path (e.g. "KFONT/COURIER.SFS"), parents made as needed."""
+        parts = dos_path.split("/")
+        for depth in range(1, len(parts)):
+            directory = "/".join(parts[:depth])
+            if directory.upper() not in [name.upper() for name in self.names()]:
+                _mtools("mmd", "-i", self.drive, "::" + directory)
+        _mtools("mcopy", "-i", self.drive, str(host_file), "::" + dos_path)
+
+    def add_bytes(self, contents, dos_path, scratch):
+        file = scratch / "added.bin"
+        file.write_bytes(contents)
+        self.add_file(file, dos_path)
+        file.unlink()
+
+    def names(self, directory=""):
+        """The entries of directory in their FAT order, paths as mdir -b gives them, without "::/"."""
+        try:
+            listing = _mtools("mdir", "-b", "-i", self.drive, "::/" + directory)
+        except subprocess.CalledProcessError:
+            return []
+        return [line[3:].rstrip("/") for line in listing.splitlines() if line.startswith("::/")]
+
+    def read(self, dos_path):
+        return subprocess.run(["mtype", "-i", self.drive, "::" + dos_path], env=MTOOLS_ENVIRONMENT,
+                              check=True, stdout=subprocess.PIPE).stdout
+
+    def free_bytes(self):
+        listing = _mtools("mdir", "-i", self.drive, "::/")
+        for line in listing.splitlines():
+            if "bytes free" in line:
+                return int(line.split("bytes free")[0].replace(" ", ""))
+        raise RuntimeError("mdir told no free space")
+
+    def fill_until_free(self, free_bytes, scratch):
+        """Adds FILLER.BIN so that about free_bytes are left (within one cluster)."""
+        size = self.free_bytes() - free_bytes
+        if size > 0:
+            self.add_bytes(b"\xF6" * size, "FILLER.BIN", scratch)
+
+
+def make_floppy(path, label="FONTS"):
+    _mtools("mformat", "-C", "-f", "1440", "-v", label, "-i", str(path), "::")
+    return DiskImage(str(path), str(path), "floppy")
+
+
+def _chs(lba):
+    cylinder = lba // (HEADS * SECTORS_PER_TRACK)
+    head = (lba // SECTORS_PER_TRACK) % HEADS
+    sector = lba % SECTORS_PER_TRACK + 1
+    return bytes([head, ((cylinder >> 2) & 0xC0) | sector, cylinder & 0xFF])
+
+
+def make_hard_disk(path, cylinders=20):
+    """A FAT16 hard disk of cylinders x 16 x 63 sectors (20 make about 10 MB)."""
+    total = cylinders * HEADS * SECTORS_PER_TRACK
+    entry = (bytes([0x80]) + _chs(PARTITION_START) + bytes([FAT16_PARTITION_TYPE]) + _chs(total - 1) +
+             struct.pack("<II", PARTITION_START, total - PARTITION_START))
+    with open(path, "wb") as image:
+        image.truncate(total * SECTOR)
+        image.seek(PARTITION_ENTRY)
+        image.write(entry)
+        image.seek(SECTOR - 2)
+        image.write(b"\x55\xAA")
+    subprocess.run([_mkfs_fat(), "-F", "16", "--offset", str(PARTITION_START), "-h", str(PARTITION_START),
+                    "-S", str(SECTOR), "-g", f"{HEADS}/{SECTORS_PER_TRACK}", str(path),
+                    str((total - PARTITION_START) * SECTOR // 1024)],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return DiskImage(str(path), f"{path}@@{PARTITION_START * SECTOR}", "hdd")
