@@ -1,0 +1,18 @@
+# Writes IMAGE: a 1.44 MB FAT12 floppy holding SETUP (SETUP.COM) and every file of DISK, under
+# their upper-case 8.3 names. cmake -DIMAGE=... -DSETUP=... -DDISK=... -DMFORMAT=... -DMCOPY=... -P
+file(REMOVE ${IMAGE})
+execute_process(COMMAND ${MFORMAT} -C -f 1440 -v FONTS -i ${IMAGE} :: RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "mformat failed on ${IMAGE}")
+endif()
+file(GLOB disk_files LIST_DIRECTORIES false ${DISK}/*)
+list(SORT disk_files)
+foreach(source IN LISTS disk_files ITEMS ${SETUP})
+  get_filename_component(name ${source} NAME)
+  string(TOUPPER ${name} dos_name)
+  execute_process(COMMAND ${MCOPY} -i ${IMAGE} ${source} ::${dos_name} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    file(REMOVE ${IMAGE})
+    message(FATAL_ERROR "mcopy of ${name} onto ${IMAGE} failed")
+  endif()
+endforeach()
