@@ -80,11 +80,15 @@ void compose_tail(const char *command_line, char tail[LONGEST_TAIL + 2])
 }
 
 // Our environment with COPYCMD=/Y, for the interpreter: the segment of a block in the .bss, which
-// start-up keeps, or 0 (EXEC then copies ours unchanged) when ours is too long to add it.
+// start-up keeps, or 0 (EXEC then copies ours unchanged) when ours is too long to add it. Nothing
+// changes our environment during a run, so the block is made once.
 uint16_t child_environment_segment()
 {
     static char block[CHILD_ENVIRONMENT_SIZE] __attribute__((aligned(16)));
-    if (!copy_environment_with(COPY_WITHOUT_ASKING, block, sizeof block))
+    static int16_t made = 0;  // 1 once made, -1 when ours did not fit
+    if (made == 0)
+        made = copy_environment_with(COPY_WITHOUT_ASKING, block, sizeof block) ? 1 : -1;
+    if (made < 0)
         return 0;
     return static_cast<uint16_t>(data_segment() + (near_offset(block) >> 4));
 }
