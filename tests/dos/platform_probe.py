@@ -50,6 +50,16 @@ EXPECTED = {
     "drive_after_command": "1",
     "directory_after_command": "A:\\SUB",
     "search_after_command": "BIG.BIN,FILE.TXT ended by 18",
+    "delete_file": "0",
+    "delete_deleted_file": "-1",
+    "delete_directory": "-1",
+    "remove_empty_directory": "0",
+    "remove_removed_directory": "-1",
+    "remove_full_directory": "-1",
+    "free_space": "0",
+    "free_space_has_units": "1",
+    "free_space_copy_keeps_old_file": "0",
+    "free_space_no_drive": "-1",
     "key_a": "97",
     "key_left_first": "0",
     "key_left_second": "75",
@@ -131,6 +141,7 @@ def make_drives(work):
     (source / "SUB" / "FILE.TXT").write_bytes(FILE_TEXT)
     (source / "SUB" / "BIG.BIN").write_bytes(bytes(BIG_SIZE))
     (target / "TARGET").mkdir(parents=True)
+    (target / "TARGET" / "GONE.TXT").write_bytes(FILE_TEXT)
     tools.mkdir()
     return source, target, tools
 

@@ -152,6 +152,26 @@ void probe_child_environment(const char *listing)
     report("child_environment_command", run_command_line(command_line));
 }
 
+// After probe_directories made C:\MADE; C:\TARGET holds GONE.TXT.
+void probe_removals()
+{
+    report("delete_file", delete_file("C:\\TARGET\\GONE.TXT"));
+    report("delete_deleted_file", delete_file("C:\\TARGET\\GONE.TXT"));
+    report("delete_directory", delete_file("INNER"));
+    report("remove_empty_directory", remove_directory("C:\\MADE"));
+    report("remove_removed_directory", remove_directory("C:\\MADE"));
+    report("remove_full_directory", remove_directory("A:\\SUB"));
+}
+
+void probe_free_space()
+{
+    FreeSpace space = {};
+    report("free_space", get_free_space("C:\\TARGET", &space));
+    report("free_space_has_units", space.unit_size > 0 && space.free_units > 0);
+    report("free_space_copy_keeps_old_file", space.copy_keeps_old_file);
+    report("free_space_no_drive", get_free_space("Q:\\", &space));
+}
+
 void probe_keys()
 {
     int16_t first = read_keyboard();
@@ -250,6 +270,8 @@ extern "C" int16_t dos_main()
     probe_files();
     probe_command(copy_target);
     probe_child_environment(child_environment);
+    probe_removals();
+    probe_free_space();
     probe_keys();
     probe_screen();
     probe_critical_error();
