@@ -31,13 +31,12 @@ void upper_case(char *text)
 // A copy counts when the interpreter reported no failure and the destination has the size of the
 // source in the current directory. A new file that did not arrive whole is deleted again (DOS's
 // COPY can leave one truncated, or sized but without its data); a file the target held before the
-// copy is never deleted.
+// copies is never deleted.
 CopyOutcome copy_file(RunState *state, int16_t index)
 {
     const char *name = file_to_copy(state, index);
     char destination[80];
     compose_destination(state, name, destination);
-    const bool existed = get_file_size(destination) >= 0;
     compose_copy_command(state, index);
     const int16_t result = run_command_line(state->command_line);
     if (result == COMMAND_NOT_STARTED)
@@ -45,7 +44,7 @@ CopyOutcome copy_file(RunState *state, int16_t index)
     const int32_t source_size = get_file_size(name);
     if (result == COMMAND_DONE && source_size >= 0 && get_file_size(destination) == source_size)
         return COPY_ARRIVED;
-    if (!existed)
+    if (!state->target_had_file[index])
         delete_file(destination);
     return COPY_FAILED;
 }

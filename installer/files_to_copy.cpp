@@ -16,6 +16,16 @@ const char *file_to_copy(const RunState *state, int16_t index)
     return companion_files[index - state->font_count].name;
 }
 
+static_assert(MAX_FONT_FILES + COMPANION_FILE_COUNT == MOST_FILES_TO_COPY, "a run copies fonts and companions");
+
+int32_t size_of_file_to_copy(const RunState *state, int16_t index)
+{
+    if (index >= state->font_count)
+        return get_file_size(file_to_copy(state, index));
+    const uint32_t most = 0x7FFFFFFF;
+    return static_cast<int32_t>(font_sizes[index] < most ? font_sizes[index] : most);
+}
+
 void compose_copy_command(RunState *state, int16_t index)
 {
     if (index < state->font_count) {

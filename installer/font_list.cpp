@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 char font_names[MAX_FONT_FILES][FONT_NAME_SLOT];
+uint32_t font_sizes[MAX_FONT_FILES];
 
 namespace {
 
@@ -27,6 +28,7 @@ int16_t record_matches(const char *pattern, int16_t count)
             return FONT_LIST_TOO_MANY;
         lower_case_name_field(record.name);
         copy_bytes(font_names[count], record.name, NAME_FIELD_SIZE);
+        font_sizes[count] = record.size;
         ++count;
         result = continue_directory_search(&record);
     }

@@ -10,6 +10,8 @@ const int16_t FONT_NAME_SLOT = 14;
 const int16_t FONT_LIST_TOO_MANY = -1;
 
 extern char font_names[MAX_FONT_FILES][FONT_NAME_SLOT];
+// The size of each, as the search found it.
+extern uint32_t font_sizes[MAX_FONT_FILES];
 
 // Records the lower-cased names of the files matching "*.sfs", then "*.dss", in the current
 // directory; pattern_buffer holds "*.sfs" on entry and "*.dss" on return. Returns the count,

@@ -4,6 +4,9 @@
 
 #include <stdint.h>
 
+// Font files and companion files: the most one run copies.
+const int16_t MOST_FILES_TO_COPY = 76;
+
 struct RunState {
     char program_path[80];    // the first argument, cut at its last backslash: the program's directory
     char program_dir[80];     // the directory the run works from
@@ -20,6 +23,8 @@ struct RunState {
     char command_line[80];    // one composed copy command
     char progress_bar[80];    // font_count + 4 full blocks
     int16_t made_target_directory;  // 1 when this run made the target directory
+    // 1 for each file to copy (fonts, then companions) that the target held before the copies.
+    int8_t target_had_file[MOST_FILES_TO_COPY];
 };
 
 #endif

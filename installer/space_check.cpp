@@ -26,15 +26,17 @@ struct SpaceNeed {
     uint32_t new_names;
 };
 
-void add_copy(const RunState *state, const FreeSpace *space, int16_t index, SpaceNeed *need)
+// The size of each file to copy and of the file of its name in the target, -1 where there is none.
+struct CopySizes {
+    int32_t source;
+    int32_t old;
+};
+
+void add_copy(const CopySizes *sizes, const FreeSpace *space, SpaceNeed *need)
 {
-    const char *name = file_to_copy(state, index);
-    char destination[80];
-    compose_destination(state, name, destination);
-    const int32_t old_size = get_file_size(destination);
-    const int32_t new_units = units_of(get_file_size(name), space->unit_size);
-    const int32_t old_units = units_of(old_size, space->unit_size);
-    if (old_size < 0)
+    const int32_t new_units = units_of(sizes->source, space->unit_size);
+    const int32_t old_units = units_of(sizes->old, space->unit_size);
+    if (sizes->old < 0)
         ++need->new_names;
     const int32_t during = need->in_use + new_units - (space->copy_keeps_old_file ? 0 : old_units);
     if (during > need->most)
@@ -44,14 +46,22 @@ void add_copy(const RunState *state, const FreeSpace *space, int16_t index, Spac
 
 }  // namespace
 
-int16_t target_has_room(const RunState *state)
+int16_t target_has_room(RunState *state)
 {
+    CopySizes sizes[MOST_FILES_TO_COPY];
+    for (int16_t index = 0; index < count_files_to_copy(state); ++index) {
+        char destination[80];
+        compose_destination(state, file_to_copy(state, index), destination);
+        sizes[index].source = size_of_file_to_copy(state, index);
+        sizes[index].old = get_file_size(destination);
+        state->target_had_file[index] = sizes[index].old >= 0 ? 1 : 0;
+    }
     FreeSpace space;
     if (get_free_space(state->target_path, &space) != 0 || space.unit_size == 0)
         return 1;
     SpaceNeed need = {0, 0, 0};
     for (int16_t index = 0; index < count_files_to_copy(state); ++index)
-        add_copy(state, &space, index, &need);
+        add_copy(&sizes[index], &space, &need);
     const uint32_t directory_units = whole_units(need.new_names * DIRECTORY_ENTRY_SIZE, space.unit_size);
     return static_cast<uint32_t>(need.most) + directory_units <= space.free_units ? 1 : 0;
 }
