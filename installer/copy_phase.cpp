@@ -18,7 +18,7 @@ const char NO_INTERPRETER_LINE[] = "ERROR! Cannot run the command interpreter!";
 
 char installing_text[59] = "Installing fonts to  ";
 
-enum CopyOutcome { COPY_ARRIVED, COPY_FAILED, COPY_NOT_STARTED };
+enum CopyOutcome { COPY_ARRIVED, COPY_FAILED, COPY_NOT_STARTED, COPY_INTERRUPTED };
 
 void upper_case(char *text)
 {
@@ -29,9 +29,9 @@ void upper_case(char *text)
 }
 
 // A copy counts when the interpreter reported no failure and the destination has the size of the
-// source in the current directory. A new file that did not arrive whole is deleted again (DOS's
-// COPY can leave one truncated, or sized but without its data); a file the target held before the
-// copies is never deleted.
+// source in the current directory. A new file that did not arrive whole, its copy failed or
+// stopped by the user, is deleted again (DOS's COPY can leave one truncated, or sized but without
+// its data); a file the target held before the copies is never deleted.
 CopyOutcome copy_file(RunState *state, int16_t index)
 {
     const char *name = file_to_copy(state, index);
@@ -42,11 +42,13 @@ CopyOutcome copy_file(RunState *state, int16_t index)
     if (result == COMMAND_NOT_STARTED)
         return COPY_NOT_STARTED;
     const int32_t source_size = get_file_size(name);
-    if (result == COMMAND_DONE && source_size >= 0 && get_file_size(destination) == source_size)
+    const bool whole = source_size >= 0 && get_file_size(destination) == source_size;
+    if (result == COMMAND_DONE && whole)
         return COPY_ARRIVED;
-    if (!state->target_had_file[index])
+    const bool interrupted = result == COMMAND_INTERRUPTED;
+    if (!(interrupted && whole) && !state->target_had_file[index])
         delete_file(destination);
-    return COPY_FAILED;
+    return interrupted ? COPY_INTERRUPTED : COPY_FAILED;
 }
 
 void mark_cell(const RunState *state, int16_t cell)
@@ -67,11 +69,17 @@ void paint_progress_bar(RunState *state)
 }
 
 // Copies until the first copy that fails: every later copy onto a failing target only adds damage.
-// 1 when every file arrived, else the failure ending has been shown and 0 returned.
+// A copy the user interrupted ends the run as Q at a question does. 1 when every file arrived,
+// else an ending has been shown and 0 returned.
 int16_t copy_files(RunState *state)
 {
     for (int16_t index = 0; index < count_files_to_copy(state); ++index) {
         const CopyOutcome outcome = copy_file(state, index);
+        if (outcome == COPY_INTERRUPTED) {
+            remove_made_target_directory(state);
+            show_quit_ending(state);
+            return 0;
+        }
         if (outcome == COPY_NOT_STARTED) {
             end_unfinished_install(state, NO_INTERPRETER_LINE);
             return 0;

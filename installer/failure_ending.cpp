@@ -13,16 +13,23 @@ int16_t show_failure_ending(const char *first_line)
     return 1;
 }
 
+void remove_made_target_directory(RunState *state)
+{
+    if (!state->made_target_directory)
+        return;
+    // DOS does not remove a directory that is current on its drive, so leave it for the root.
+    char root[4] = {state->target_path[0], ':', '\\', '\0'};
+    change_directory(root);
+    if (remove_directory(state->target_path) != 0)
+        change_directory(state->target_path);
+    // On the program's own drive that moved the program's directory away.
+    change_directory(state->program_dir);
+}
+
 int16_t end_unfinished_install(RunState *state, const char *first_line)
 {
     show_failure_ending(first_line);
-    if (state->made_target_directory) {
-        // DOS does not remove a directory that is current on its drive, so leave it for the root.
-        char root[4] = {state->target_path[0], ':', '\\', '\0'};
-        change_directory(root);
-        if (remove_directory(state->target_path) != 0)
-            change_directory(state->target_path);
-    }
+    remove_made_target_directory(state);
     state->drive_readback = set_current_drive(state->program_drive);
     change_directory(state->program_dir);
     return 1;

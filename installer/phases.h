@@ -18,6 +18,10 @@ int16_t show_failure_ending(const char *first_line);
 // The abort screen, then the program's own drive and directory current again; returns 1.
 int16_t show_quit_ending(RunState *state);
 
+// Removes the target directory when this run made it and it is still empty; the program's
+// directory is current again on its drive.
+void remove_made_target_directory(RunState *state);
+
 // The failure ending once a target is chosen: a target directory that this run made goes again
 // when it is still empty, and the program's drive and directory are left current. Returns 1.
 int16_t end_unfinished_install(RunState *state, const char *first_line);

@@ -324,4 +324,19 @@ INSTANTIATE_TEST_SUITE_P(Files, InterruptedCopy,
                              return name.substr(0, name.find('.'));
                          });
 
+// Interrupted at its first copy, the run leaves no directory of its own making behind either.
+TEST_F(CopyPhase, AnInterruptedFirstCopyTakesTheEmptyDirectoryItMadeAway)
+{
+    write_disk(2);
+    fs::create_directory(target.path() / "KFONT");
+    interrupt_command_lines([](const char *line) { return std::string(line).find(" font0.sfs ") != std::string::npos; });
+    RunState state = listed_state("C:\\KFONT");
+    state.made_target_directory = 1;
+    ASSERT_EQ(change_directory("C:\\KFONT"), 0);
+    run_copy_phase(&state);
+    expect_golden_screen(screen_model_dump(), "aborted");
+    EXPECT_FALSE(fs::exists(target.path() / "KFONT"));
+    EXPECT_EQ(current_directory(), "A:\\");
+}
+
 }  // namespace
