@@ -4,15 +4,12 @@ one of each kind at most (two images of one kind make DOSBox damage copies betwe
 scenario checks the final screen against its golden screen in tests/golden/, the exit status and
 what the images hold afterwards, read back with mtools. Exit status 77: DOSBox or mtools missing."""
 
-import argparse
 import re
 import shutil
-import subprocess
-import sys
 import tempfile
 from pathlib import Path
 
-from dosbox_run import SKIPPED, has_text, list_if_asked, run_dosbox, skip_without_dosbox, verdict
+from dosbox_run import Skip, has_text, main_of, run_dosbox
 from dosbox_scenarios import dos_keys, golden_problems, golden_screen, screen_from_video_memory
 from fat_images import DiskImage, make_floppy, make_hard_disk, missing_tools
 
@@ -212,34 +209,20 @@ SCENARIOS = {
 }
 
 
-def main():
-    list_if_asked(SCENARIOS)
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--setup", required=True, help="SETUP.COM")
-    parser.add_argument("--setup-map", required=True, help="SETUP.COM's link map")
-    parser.add_argument("--tools", required=True, help="the directory with KEYS.COM and SAVESCR.COM")
-    parser.add_argument("--disk", required=True, help="the distribution disk's files")
-    parser.add_argument("--floppy", help="the distribution floppy image of the build")
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    arguments = parser.parse_args()
-    if skip_without_dosbox():
-        return SKIPPED
+def run_scenario(arguments, name):
     if missing_tools():
-        print("not installed:", ", ".join(missing_tools()))
-        return SKIPPED
-    if arguments.scenario == "distribution_floppy" and not arguments.floppy:
-        print("the build made no floppy image (mtools missing at configure time)")
-        return SKIPPED
-    scenario, large_fonts = SCENARIOS[arguments.scenario]
-    try:
-        with tempfile.TemporaryDirectory(prefix=f"dosbox-{arguments.scenario}-") as temporary:
-            problems = scenario(Run(Path(temporary), arguments, large_fonts))
-    except subprocess.TimeoutExpired as timeout:
-        problems = [f"{timeout.cmd[0]} did not end within {timeout.timeout:.0f} s"]
-    except (RuntimeError, subprocess.CalledProcessError) as error:
-        problems = [str(error)]
-    return verdict(arguments.scenario, problems)
+        raise Skip("not installed: " + ", ".join(missing_tools()))
+    if name == "distribution_floppy" and not arguments.floppy:
+        raise Skip("the build made no floppy image (mtools missing at configure time)")
+    scenario, large_fonts = SCENARIOS[name]
+    with tempfile.TemporaryDirectory(prefix=f"dosbox-{name}-") as temporary:
+        return scenario(Run(Path(temporary), arguments, large_fonts))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main_of(SCENARIOS, __doc__, run_scenario, {
+        "--setup": "SETUP.COM",
+        "--setup-map": "SETUP.COM's link map",
+        "--tools": "the directory with KEYS.COM and SAVESCR.COM",
+        "--disk": "the distribution disk's files",
+    }, optional={"--floppy": "the distribution floppy image of the build"})

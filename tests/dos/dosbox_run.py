@@ -1,6 +1,7 @@
 """Runs DOSBox headless on a generated configuration: host directories mounted as drives, a few
 DOS command lines, then exit. Nothing of the user's DOSBox configuration is read or written."""
 
+import argparse
 import os
 import shutil
 import subprocess
@@ -75,3 +76,34 @@ def skip_without_dosbox():
         return False
     print("dosbox is not installed (Debian package dosbox)")
     return True
+
+
+class Skip(Exception):
+    """Raised by a driver's run when something the test needs is missing: the test is skipped."""
+
+
+def main_of(names, description, run, options, name_argument="scenario", optional=None, timeout_hint=""):
+    """The command line of a driver: --list, or its options (flag -> help; `optional` too, the
+    rest required) and one of names. Calls run(arguments, name) for the list of problems and
+    exits with the verdict, or SKIPPED without DOSBox or where run raises Skip."""
+    list_if_asked(names)
+    parser = argparse.ArgumentParser(description=description)
+    for flag, help_text in options.items():
+        parser.add_argument(flag, required=True, help=help_text)
+    for flag, help_text in (optional or {}).items():
+        parser.add_argument(flag, help=help_text)
+    parser.add_argument(name_argument, choices=sorted(names))
+    arguments = parser.parse_args()
+    name = getattr(arguments, name_argument)
+    if skip_without_dosbox():
+        sys.exit(SKIPPED)
+    try:
+        problems = run(arguments, name)
+    except Skip as reason:
+        print(reason)
+        sys.exit(SKIPPED)
+    except subprocess.TimeoutExpired as timeout:
+        problems = [f"{timeout.cmd[0]} did not end within {timeout.timeout:.0f} s{timeout_hint}"]
+    except (RuntimeError, subprocess.CalledProcessError) as error:
+        problems = [str(error)]
+    sys.exit(verdict(name, problems))

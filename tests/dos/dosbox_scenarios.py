@@ -8,7 +8,6 @@ DOS side: KEYS.COM stuffs the keys into the BIOS buffer (or a file holds them, g
 its standard input), SETUP.COM runs from drive A:, then SAVESCR.COM writes the text memory to a
 file. Exit status 77 means DOSBox is not installed."""
 
-import argparse
 import os
 import shutil
 import subprocess
@@ -17,7 +16,7 @@ import tempfile
 from pathlib import Path
 from typing import NamedTuple
 
-from dosbox_run import SKIPPED, has_text, list_if_asked, run_dosbox, skip_without_dosbox, verdict
+from dosbox_run import has_text, main_of, run_dosbox
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "golden"))
 from golden_screen import COLUMNS, ROWS, Screen, golden_screen  # noqa: E402
@@ -318,26 +317,10 @@ def run_scenario(arguments, name):
     return problems
 
 
-def main():
-    list_if_asked(SCENARIOS)
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--setup", required=True, help="SETUP.COM")
-    parser.add_argument("--tools", required=True, help="the directory with KEYS.COM, SAVESCR.COM and STANDIN.COM")
-    parser.add_argument("--host", required=True, help="the host build's fontsetup")
-    parser.add_argument("--disk", required=True, help="the distribution disk's files")
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    arguments = parser.parse_args()
-    if skip_without_dosbox():
-        return SKIPPED
-    try:
-        problems = run_scenario(arguments, arguments.scenario)
-    except subprocess.TimeoutExpired as timeout:
-        problems = [f"{timeout.cmd[0]} did not end within {timeout.timeout:.0f} s: "
-                    "the program waited for a key that the scenario does not give"]
-    except RuntimeError as error:
-        problems = [str(error)]
-    return verdict(arguments.scenario, problems)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    main_of(SCENARIOS, __doc__, run_scenario, {
+        "--setup": "SETUP.COM",
+        "--tools": "the directory with KEYS.COM, SAVESCR.COM and STANDIN.COM",
+        "--host": "the host build's fontsetup",
+        "--disk": "the distribution disk's files",
+    }, timeout_hint=": the program waited for a key that the scenario does not give")

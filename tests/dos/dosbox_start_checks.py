@@ -4,14 +4,11 @@ VER SET) and on a monochrome display adapter (machine=hercules). Each refusal mu
 on the screen, with exit status 2, the installer's title screen never painted and the disk and
 the target drive unchanged. Exit status 77 means DOSBox is not installed."""
 
-import argparse
 import shutil
-import subprocess
-import sys
 import tempfile
 from pathlib import Path
 
-from dosbox_run import SKIPPED, has_text, list_if_asked, run_dosbox, skip_without_dosbox, verdict
+from dosbox_run import has_text, main_of, run_dosbox
 
 TITLE = "Ux Quillmax 7Q downloadable fonts installation"
 
@@ -69,22 +66,9 @@ def run_case(arguments, name):
         return problems
 
 
-def main():
-    list_if_asked(CASES)
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--setup", required=True, help="SETUP.COM")
-    parser.add_argument("--tools", required=True, help="the directory with SAVESCR.COM")
-    parser.add_argument("--disk", required=True, help="the distribution disk's files")
-    parser.add_argument("case", choices=sorted(CASES))
-    arguments = parser.parse_args()
-    if skip_without_dosbox():
-        return SKIPPED
-    try:
-        problems = run_case(arguments, arguments.case)
-    except subprocess.TimeoutExpired as timeout:
-        problems = [f"DOSBox did not end within {timeout.timeout:.0f} s"]
-    return verdict(arguments.case, problems)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    main_of(CASES, __doc__, run_case, {
+        "--setup": "SETUP.COM",
+        "--tools": "the directory with SAVESCR.COM",
+        "--disk": "the distribution disk's files",
+    }, name_argument="case")

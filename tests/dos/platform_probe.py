@@ -3,14 +3,11 @@
 that SETUP.COM's platform services must give, and the environment that its command interpreter
 gets with the one that DOSBox's shell had. Exit status 77 means DOSBox is not installed."""
 
-import argparse
 import shutil
-import subprocess
-import sys
 import tempfile
 from pathlib import Path
 
-from dosbox_run import SKIPPED, list_if_asked, run_dosbox, skip_without_dosbox, verdict
+from dosbox_run import main_of, run_dosbox
 
 FILE_TEXT = b"twelve bytes"
 BIG_SIZE = 70000  # beyond 16 bits
@@ -205,25 +202,15 @@ def child_environment_problems(environment, parent, listing):
     return problems
 
 
-def main():
-    list_if_asked(ENVIRONMENTS)
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--tools", required=True, help="the directory with KEYS.COM and PROBE.COM")
-    parser.add_argument("environment", choices=sorted(ENVIRONMENTS))
-    arguments = parser.parse_args()
-    if skip_without_dosbox():
-        return SKIPPED
-    set_lines, differences, _ = ENVIRONMENTS[arguments.environment]
+def run_environment(arguments, name):
+    set_lines, differences, _ = ENVIRONMENTS[name]
     expected = dict(EXPECTED, **differences)
-    try:
-        results, parent, listing = probe(arguments, set_lines)
-    except (RuntimeError, subprocess.TimeoutExpired) as error:
-        return verdict(arguments.environment, [str(error)])
-    return verdict(arguments.environment,
-                   [f"{check}: expected {value!r}, got {results.get(check, '(missing)')!r}"
-                    for check, value in expected.items() if results.get(check) != value] +
-                   child_environment_problems(arguments.environment, parent, listing))
+    results, parent, listing = probe(arguments, set_lines)
+    return ([f"{check}: expected {value!r}, got {results.get(check, '(missing)')!r}"
+             for check, value in expected.items() if results.get(check) != value] +
+            child_environment_problems(name, parent, listing))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main_of(ENVIRONMENTS, __doc__, run_environment,
+            {"--tools": "the directory with KEYS.COM and PROBE.COM"}, name_argument="environment")
