@@ -10,3 +10,13 @@ function(scenario_names driver result)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${driver})
   set(${result} ${names} PARENT_SCOPE)
 endfunction()
+
+# One test per scenario that driver lists, named prefix and the scenario: the driver run with the
+# remaining arguments and the scenario's name. Its exit status 77 (a tool missing) skips the test.
+function(add_driver_tests driver prefix label timeout)
+  scenario_names(${driver} names)
+  foreach(name IN LISTS names)
+    add_test(NAME ${prefix}${name} COMMAND ${Python3_EXECUTABLE} ${driver} ${ARGN} ${name})
+    set_tests_properties(${prefix}${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${timeout} LABELS ${label})
+  endforeach()
+endfunction()
