@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "drive_map_fixture.h"
 #include "installer/phases.h"
 #include "platform/host/disk/drive_map.h"
 #include "platform/host/terminal/screen_model.h"
@@ -14,20 +15,17 @@
 #include "program_run.h"
 #include "ui/screen_painting.h"
 
-class InstallerFixture : public ::testing::Test {
+class InstallerFixture : public DriveMapFixture {
 protected:
     void SetUp() override
     {
         reset_screen_model();
-        reset_drive_map();
-        std::string error;
-        ASSERT_TRUE(map_drive('A', disk.str(), &error)) << error;
-        ASSERT_TRUE(map_drive('C', target.str(), &error)) << error;
+        DriveMapFixture::SetUp();
+        ASSERT_TRUE(mapped('A', disk.str()));
+        ASSERT_TRUE(mapped('C', target.str()));
         // The screen and colours as start-up leaves them for the later phases.
         show_title_screen();
     }
-
-    void TearDown() override { reset_drive_map(); }
 
     // The state as target selection leaves it for target_path on drive C, run from A:\.
     RunState state_for_target(const char *target_path)

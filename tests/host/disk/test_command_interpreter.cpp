@@ -1,6 +1,7 @@
 #include "platform/host/disk/command_interpreter.h"
 #include "platform/platform.h"
 #include "platform/host/disk/drive_map.h"
+#include "drive_map_fixture.h"
 #include "temp_dir.h"
 
 #include <fcntl.h>
@@ -10,20 +11,18 @@
 
 namespace {
 
-class CommandInterpreterTest : public ::testing::Test {
+class CommandInterpreterTest : public DriveMapFixture {
 protected:
     void SetUp() override
     {
-        reset_drive_map();
+        DriveMapFixture::SetUp();
         source.write_file("courier.sfs", "courier font");
         source.write_file("FNX.EXE", "download program");
         target.make_directory("KFONT");
-        std::string error;
-        ASSERT_TRUE(map_drive('A', source.path(), &error)) << error;
-        ASSERT_TRUE(map_drive('C', target.path(), &error)) << error;
+        ASSERT_TRUE(mapped('A', source.path()));
+        ASSERT_TRUE(mapped('C', target.path()));
         ASSERT_TRUE(select_current_drive('A'));
     }
-    void TearDown() override { reset_drive_map(); }
 
     // Runs line with its output going to a file, and gives back what the interpreter wrote.
     int16_t run(const std::string &line, std::string *output = nullptr)

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 #include "platform/host/disk/drive_map.h"
+#include "drive_map_fixture.h"
 #include "temp_dir.h"
 
 #include <cstring>
@@ -8,21 +9,19 @@
 
 namespace {
 
-class DiskServicesTest : public ::testing::Test {
+class DiskServicesTest : public DriveMapFixture {
 protected:
     void SetUp() override
     {
-        reset_drive_map();
+        DriveMapFixture::SetUp();
         drive_a.write_file("FNX.EXE", "12345");
         drive_a.write_file("EMPTY.TXT", "");
         drive_a.make_directory("kfont");
         drive_b.make_directory("FONTS");
-        std::string error;
-        ASSERT_TRUE(map_drive('A', drive_a.path(), &error)) << error;
-        ASSERT_TRUE(map_drive('B', drive_b.path(), &error)) << error;
+        ASSERT_TRUE(mapped('A', drive_a.path()));
+        ASSERT_TRUE(mapped('B', drive_b.path()));
         set_current_drive(1);
     }
-    void TearDown() override { reset_drive_map(); }
 
     std::string current_directory()
     {

@@ -1,6 +1,7 @@
 #include "platform/host/disk/drive_map.h"
 #include "platform/host/disk/dos_path.h"
 #include "platform/platform.h"
+#include "drive_map_fixture.h"
 #include "temp_dir.h"
 
 #include <cstdio>
@@ -10,17 +11,15 @@
 
 namespace {
 
-class DriveMapTest : public ::testing::Test {
+class DriveMapTest : public DriveMapFixture {
 protected:
     void SetUp() override
     {
-        reset_drive_map();
+        DriveMapFixture::SetUp();
         disk.write_file("FNX.EXE", "x");
         disk.write_file("Fonts/Sub/COURIER.SFS", "c");
-        std::string error;
-        ASSERT_TRUE(map_drive('C', disk.path(), &error)) << error;
+        ASSERT_TRUE(mapped('C', disk.path()));
     }
-    void TearDown() override { reset_drive_map(); }
 
     std::string resolved(const char *dos_path)
     {
@@ -193,8 +192,7 @@ TEST_F(DriveMapTest, RelativePathsStartFromTheDrivesCurrentDirectory)
 
 TEST_F(DriveMapTest, NamesHostDirectoriesThroughTheDeepestDrive)
 {
-    std::string error;
-    ASSERT_TRUE(map_drive('A', disk.file("Fonts"), &error));
+    ASSERT_TRUE(mapped('A', disk.file("Fonts")));
     disk.make_directory("Long directory name");
     EXPECT_EQ(dos_path_of_host_directory(disk.path()), "C:\\");
     EXPECT_EQ(dos_path_of_host_directory(disk.file("Fonts")), "A:\\");
@@ -209,8 +207,7 @@ TEST_F(DriveMapTest, SelectsOnlyMappedDrives)
     EXPECT_EQ(current_drive_letter(), 'C');
     EXPECT_FALSE(select_current_drive('D'));
     EXPECT_EQ(current_drive_letter(), 'C');
-    std::string error;
-    ASSERT_TRUE(map_drive('D', outside.path(), &error));
+    ASSERT_TRUE(mapped('D', outside.path()));
     EXPECT_TRUE(select_current_drive('d'));
     EXPECT_EQ(current_drive_letter(), 'D');
     reset_drive_map();

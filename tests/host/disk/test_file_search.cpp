@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "platform/host/disk/dos_names.h"
 #include "platform/host/disk/drive_map.h"
+#include "drive_map_fixture.h"
 #include "temp_dir.h"
 
 #include <cstddef>
@@ -50,15 +51,13 @@ TEST(DosNamesTest, WildcardsMatchNameAndExtensionApart)
         EXPECT_EQ(dos_name_matches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 
-class DirectorySearchTest : public ::testing::Test {
+class DirectorySearchTest : public DriveMapFixture {
 protected:
     void SetUp() override
     {
-        reset_drive_map();
-        std::string error;
-        ASSERT_TRUE(map_drive('C', disk.path(), &error)) << error;
+        DriveMapFixture::SetUp();
+        ASSERT_TRUE(mapped('C', disk.path()));
     }
-    void TearDown() override { reset_drive_map(); }
 
     static std::string error_text(int16_t number) { return "error " + std::to_string(number); }
 
@@ -157,8 +156,7 @@ TEST_F(DirectorySearchTest, SearchesTheDirectoryThePatternNames)
 {
     disk.write_file("Fonts/IN.SFS", "1");
     disk.write_file("TOP.SFS", "1");
-    std::string error;
-    ASSERT_TRUE(map_drive('A', disk.file("Fonts"), &error));
+    ASSERT_TRUE(mapped('A', disk.file("Fonts")));
     EXPECT_EQ(search("C:\\FONTS\\*.SFS"), std::vector<std::string>{"IN.SFS"});
     EXPECT_EQ(search("a:*.sfs"), std::vector<std::string>{"IN.SFS"});
     EXPECT_EQ(search("fonts\\..\\*.SFS"), std::vector<std::string>{"TOP.SFS"});

@@ -121,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WholeRun, TypedLowerCaseDriveLetterSelectsThatDrive)
 {
     ScratchDirectory drive_d;
-    std::string error;
-    ASSERT_TRUE(map_drive('D', drive_d.str(), &error)) << error;
+    ASSERT_TRUE(mapped('D', drive_d.str()));
     run("A:\\SETUP.EXE", "d" + ENTER + ENTER);
     EXPECT_EQ(get_current_drive(), 4);
     EXPECT_EQ(current_directory(), "D:\\KFONT");
