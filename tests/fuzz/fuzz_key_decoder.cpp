@@ -1,7 +1,8 @@
 // Any byte stream, in any settings and however it arrives, decodes into well-formed PC key bytes,
 // and no decision takes more bytes than it was given or changes when more bytes come later.
 // A control sequence that is unknown or too long for any key yields nothing, however long it is
-// and however it is split into reads, and the key after it stays.
+// and however it is split into reads, and the key after it stays. Esc right before another Esc
+// is Esc, at once and by itself.
 #include "fuzz_check.h"
 #include "platform/host/keyboard/key_decoder.h"
 
@@ -31,7 +32,7 @@ bool is_known_scan_code(uint8_t scan_code, const KeyDecoderSettings &settings)
     if (known.count(scan_code) != 0 || (scan_code >= SCAN_F1 && scan_code <= SCAN_F1 + 9))
         return true;
     if (settings.alt_prefix && ((scan_code >= 0x10 && scan_code <= 0x35) || (scan_code >= 0x78 && scan_code <= 0x83) ||
-                                scan_code == 0x01 || scan_code == 0x0E || scan_code == 0xA5))
+                                scan_code == 0x0E || scan_code == 0xA5))
         return true;  // Alt with a key
     for (const KeySequence &sequence : settings.sequences)
         if (sequence.scan_code == scan_code)
@@ -90,8 +91,11 @@ std::vector<KeyAt> decode_in_reads(const uint8_t *data, size_t size, size_t read
         bool may_continue = arrived < size;
         // An exact-size copy, so a read past the end is an ASan report, not a lucky byte.
         std::vector<uint8_t> pending(data + start, data + arrived);
+        bool was_dropping = state.dropping_sequence;
         DecodedKey key = decode_key(pending.data(), pending.size(), may_continue, settings, &state);
         check_well_formed(key, pending.data(), pending.size(), may_continue, settings);
+        if (!was_dropping && pending.size() >= 2 && pending[0] == 0x1b && pending[1] == 0x1b)
+            FUZZ_CHECK(key.outcome == DecodeOutcome::KEY && key.consumed == 1 && key.key_bytes[0] == 0x1b);
         if (key.outcome == DecodeOutcome::INCOMPLETE || key.consumed == 0) {
             FUZZ_CHECK(may_continue);
             arrived = size - arrived > read_size ? arrived + read_size : size;

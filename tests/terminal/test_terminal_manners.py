@@ -23,6 +23,7 @@ SHELL_LINES = 10
 ENDINGS = [
     ("completion", [["Enter"], ["Enter"]], COMPLETION_LINE, 2),
     ("abort", [["Escape"]], ABORT_LINE, 2),
+    ("abort by Esc twice at once", [["-H", "1b", "1b"]], ABORT_LINE, 2),
     ("failure", None, MISSING_FNX_LINE, 25),
 ]
 

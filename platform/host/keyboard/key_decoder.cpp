@@ -226,25 +226,9 @@ const KeySequence *longest_sequence_match(const uint8_t *input, size_t length,
 }
 
 DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_continue,
-                         const KeyDecoderSettings &settings, bool alt_prefix, KeyDecoderState *state);
-
-// Esc, then a second Esc that may start a sequence of its own: Alt with Esc, or Alt with an
-// extended key, which the PC's fields and questions do not take as that key. The second Esc is
-// read without Alt, so a run of Esc bytes is taken two at a time, never nested deeper.
-DecodedKey decode_alt_escape(const uint8_t *input, size_t length, bool input_may_continue,
-                             const KeyDecoderSettings &settings, KeyDecoderState *state)
+                         const KeyDecoderSettings &settings, KeyDecoderState *state)
 {
-    DecodedKey rest = decode_escape(input + 1, length - 1, input_may_continue, settings, false, state);
-    if (rest.outcome == DecodeOutcome::INCOMPLETE)
-        return rest;
-    if (rest.consumed == 1)
-        return alt_key(BYTE_ESCAPE);
-    return no_key(1 + rest.consumed);
-}
-
-DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_continue,
-                         const KeyDecoderSettings &settings, bool alt_prefix, KeyDecoderState *state)
-{
+    bool alt_prefix = settings.alt_prefix;
     bool may_grow = false;
     const KeySequence *match = longest_sequence_match(input, length, settings.sequences, &may_grow);
     if (may_grow && input_may_continue)
@@ -257,10 +241,10 @@ DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_con
         return decode_csi(input, length, input_may_continue, alt_prefix, state);
     if (input[1] == 'O')
         return decode_ss3(input, length, input_may_continue, alt_prefix);
-    if (!alt_prefix)
-        return character_key(1, BYTE_ESCAPE);  // Esc, then an ordinary key of its own
-    if (input[1] == BYTE_ESCAPE)
-        return decode_alt_escape(input, length, input_may_continue, settings, state);
+    // A quick second press of Esc is Esc again, not Alt with Esc, which a field would ignore;
+    // the second Esc is read on its own, so a run of them never nests.
+    if (!alt_prefix || input[1] == BYTE_ESCAPE)
+        return character_key(1, BYTE_ESCAPE);  // Esc, then a key of its own
     return alt_key(input[1]);
 }
 
@@ -329,7 +313,7 @@ DecodedKey decode_key(const uint8_t *input, size_t length, bool input_may_contin
             return extended_key(2, input[1]);
         return input_may_continue ? incomplete_key() : no_key(1);
     case BYTE_ESCAPE:
-        return decode_escape(input, length, input_may_continue, settings, settings.alt_prefix, state);
+        return decode_escape(input, length, input_may_continue, settings, state);
     case BYTE_DELETE:
     case BYTE_BACKSPACE:
         return character_key(1, BYTE_BACKSPACE);

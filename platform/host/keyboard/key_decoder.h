@@ -34,7 +34,7 @@ struct KeySequence {
 struct KeyDecoderSettings {
     std::vector<KeySequence> sequences;  // tried before the common CSI and SS3 forms
     bool utf8_input = false;             // multi-byte characters become their code page 437 byte
-    bool alt_prefix = false;             // Esc and a character together are that key with Alt
+    bool alt_prefix = false;             // Esc and a character but Esc together are that key with Alt
 };
 
 // What one decision leaves for the next: a control sequence too long to be a key is dropped

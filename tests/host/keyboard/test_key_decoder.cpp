@@ -141,15 +141,15 @@ TEST(KeyDecoder, EscAndACharacterTogetherAreAltWithItsKey)
         {"Alt+digit and Alt+-", "\x1b" "1\x1b" "0\x1b-", {0, 0x78, 0, 0x81, 0, 0x82}},
         {"Alt+backslash and Alt+/", "\x1b\\\x1b/", {0, 0x2B, 0, 0x35}},
         {"Alt+Enter, Alt+Backspace", "\x1b\r\x1b\x7f", {0, 0x1C, 0, 0x0E}},
-        {"Alt+Esc", "\x1b\x1b", {0, 0x01}},
+        {"Esc twice at once is Esc twice", "\x1b\x1b", {27, 27}},
+        {"Esc, then Alt+x", "\x1b\x1bx", {27, 0, 0x2D}},
+        {"Esc, then an arrow", "\x1b\x1b[Dk", {27, 0, 0x4B, 'k'}},
+        {"Esc, then a sequence too long for a key", "\x1b\x1b[" + std::string(40, '1') + "~k", {27, 'k'}},
         {"Alt+[, nothing after it", "\x1b[", {0, 0x1A}},
         {"Alt+O", "\x1bO", {0, 0x18}},
-        {"Alt with an arrow is no arrow", "\x1b\x1b[Dk", {'k'}},
-        {"a run of Esc bytes, two at a time", std::string(100001, '\x1b') + "k",
+        {"a run of Esc bytes, one Esc each", std::string(100001, '\x1b') + "k",
          [] {
-             std::vector<int> keys;
-             for (int pair = 0; pair < 50000; ++pair)
-                 keys.insert(keys.end(), {0, 0x01});
+             std::vector<int> keys(100000, 27);
              keys.insert(keys.end(), {0, 0x25});
              return keys;
          }()},
