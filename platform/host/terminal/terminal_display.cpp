@@ -1,6 +1,7 @@
 #include "platform/host/terminal/terminal_display.h"
 #include "platform/host/terminal/cp437_glyphs.h"
 #include "platform/host/terminal/terminal_restore.h"
+#include "platform/host/posix/ending_signals.h"
 #include "platform/host/posix/stop_held.h"
 #include "platform/host/posix/write_all.h"
 
@@ -106,10 +107,12 @@ std::string too_small_notice_bytes(int rows, int columns)
     return bytes + notice;
 }
 
-// Sends bytes whole: a stop of the job waits, so its own bytes never land inside a sequence.
+// Sends bytes whole: a stop of the job or an ending signal waits, so the bytes that give the
+// terminal back never land inside a sequence.
 bool send_to_terminal(const std::string &bytes)
 {
-    StopHeld held;
+    EndingSignalsHeld held;
+    StopHeld stop_held;
     return write_all(display.fd, bytes.data(), bytes.size());
 }
 
