@@ -51,5 +51,6 @@ int16_t remove_directory(const char *path)
     if (!resolve_dos_path(path, &host_path) || rmdir(host_path.c_str()) != 0)
         return -1;
     forget_directory_listing(parent_directory(host_path));
+    forget_directory_listing(host_path);  // a directory made again at this path starts empty
     return 0;
 }
