@@ -329,6 +329,23 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // Fills the terminal's output until it takes no more, so the program's next write waits.
+    void fill_terminal_output()
+    {
+        // A description of its own, so that O_NONBLOCK does not reach the program's.
+        const int filler = open(ptsname(master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(filler, 0);
+        const std::string junk(4096, 'j');
+        // The terminal moves bytes on between its buffers a little later: full is when a pause
+        // has made no room.
+        for (bool took = true; took; usleep(20 * 1000)) {
+            took = false;
+            while (write(filler, junk.data(), junk.size()) > 0)
+                took = true;
+        }
+        close(filler);
+    }
+
     void type(const std::string &keys) { ASSERT_EQ(static_cast<ssize_t>(keys.size()), write(master, keys.data(), keys.size())); }
 
     // True when the terminal's modes are those it had before the run.
@@ -428,13 +445,7 @@ TEST_F(ProgramOnTerminal, ASecondSignalWaitsUntilTheTerminalIsGivenBack)
 {
     start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
     ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT));
-    // A description of its own, so that O_NONBLOCK does not reach the program's.
-    const int filler = open(ptsname(master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(filler, 0);
-    const std::string junk(4096, 'j');
-    while (write(filler, junk.data(), junk.size()) > 0) {
-    }
-    close(filler);
+    fill_terminal_output();
     kill(child, SIGTERM);
     usleep(100 * 1000);
     kill(child, SIGINT);
@@ -442,6 +453,27 @@ TEST_F(ProgramOnTerminal, ASecondSignalWaitsUntilTheTerminalIsGivenBack)
     std::string sent = read_until_quiet(master, 200);
     wait_for_end();
     EXPECT_TRUE(contains(sent, "\x1b[0m\x1b[25;1H\x1b[?25h"));
+    EXPECT_TRUE(modes_given_back());
+}
+
+// The terminal takes no more output while the field's update after a key waits in its write; an
+// ending signal then waits for the update, so the restore never lands inside its sequences.
+TEST_F(ProgramOnTerminal, AnEndingSignalWaitsForTheScreenUpdateBeingSent)
+{
+    start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
+    ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT));
+    fill_terminal_output();
+    type("b");
+    usleep(100 * 1000);
+    kill(child, SIGTERM);
+    usleep(100 * 1000);
+    std::string sent = read_until_quiet(master, 200);
+    EXPECT_EQ(128 + SIGTERM, wait_for_end());
+    size_t restore = sent.find("\x1b[0m\x1b[25;1H\x1b[?25h");
+    ASSERT_NE(std::string::npos, restore);
+    std::string update = sent.substr(0, restore);
+    update.erase(0, update.find_last_of('j') + 1);
+    EXPECT_TRUE(contains(update, "B")) << "the field's update before the terminal is given back: " << update;
     EXPECT_TRUE(modes_given_back());
 }
 
