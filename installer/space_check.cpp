@@ -32,6 +32,19 @@ struct CopySizes {
     int32_t old;
 };
 
+// Hidden and system files as well as ordinary ones: DOS's COPY cannot replace a hidden file, and
+// a failed copy must never delete a file the user had there.
+const int16_t ANY_FILE = 0x06;
+
+// The size of the file at path, -1 when the directory holds no file of that name.
+int32_t size_in_target(const char *path)
+{
+    SearchRecord record;
+    if (start_directory_search(path, ANY_FILE, &record) != 0)
+        return -1;
+    return static_cast<int32_t>(record.size);
+}
+
 void add_copy(const CopySizes *sizes, const FreeSpace *space, SpaceNeed *need)
 {
     const int32_t new_units = units_of(sizes->source, space->unit_size);
@@ -53,7 +66,7 @@ int16_t target_has_room(RunState *state)
         char destination[80];
         compose_destination(state, file_to_copy(state, index), destination);
         sizes[index].source = size_of_file_to_copy(state, index);
-        sizes[index].old = get_file_size(destination);
+        sizes[index].old = size_in_target(destination);
         state->target_had_file[index] = sizes[index].old >= 0 ? 1 : 0;
     }
     FreeSpace space;

@@ -163,6 +163,28 @@ def no_command_interpreter(run):
     return problems
 
 
+def hidden_file_in_target(run):
+    """KFONT holds a hidden TMSRMN10.SFS, the first font to copy; answered with I. The check after
+    the copy sees ordinary files only, so the run names it as not copied, and it must not delete
+    the user's file: it stays, hidden, with its old contents or, as DOSBox's COPY leaves it, the
+    disk's whole."""
+    problems = []
+    disk = make_hard_disk(run.work / "c.img")
+    old = b"the user's own hidden file\r\n"
+    disk.add_bytes(old, "KFONT/TMSRMN10.SFS", run.work)
+    disk.set_attributes("KFONT/TMSRMN10.SFS", "+h")
+    screen, status = run.run_setup({"A": run.source_floppy(), "C": disk}, ["ENTER", "ENTER", "I"])
+    problems += golden_problems(screen, golden_screen("file_not_copied", FILE="TMSRMN10.SFS"), "DOS")
+    expect(status == "1", f"exit status {status}", problems)
+    names = disk.names("KFONT")
+    expect(names == ["KFONT/TMSRMN10.SFS"], f"KFONT holds {names}", problems)
+    if "KFONT/TMSRMN10.SFS" in names:
+        expect(disk.read("KFONT/TMSRMN10.SFS") in (old, run.files["TMSRMN10.SFS"]),
+               "TMSRMN10.SFS holds neither its old contents nor the disk's", problems)
+        expect("H" in disk.attributes("KFONT/TMSRMN10.SFS"), "TMSRMN10.SFS is no longer hidden", problems)
+    return problems
+
+
 def program_paragraphs(arguments):
     """The memory SETUP.COM keeps for itself, from its link map."""
     link_map = Path(arguments.setup_map).read_text()
@@ -206,6 +228,7 @@ SCENARIOS = {
     "floppy_target_too_small": (floppy_target_too_small, (500 << 10,) * 3),
     "no_command_interpreter": (no_command_interpreter, ()),
     "too_little_memory": (too_little_memory, ()),
+    "hidden_file_in_target": (hidden_file_in_target, ()),
 }
 
 

@@ -59,10 +59,19 @@ class DiskImage:
         self.add_file(file, dos_path)
         file.unlink()
 
+    def set_attributes(self, dos_path, *changes):
+        """changes as mattrib takes them: "+h" hides dos_path, "+s" makes it a system file."""
+        _mtools("mattrib", "-i", self.drive, *changes, "::" + dos_path)
+
+    def attributes(self, dos_path):
+        """The attribute letters mattrib shows for dos_path (A, R, S, H), as one string."""
+        return _mtools("mattrib", "-i", self.drive, "::" + dos_path).split("::")[0].replace(" ", "")
+
     def names(self, directory=""):
-        """The entries of directory in their FAT order, paths as mdir -b gives them, without "::/"."""
+        """The entries of directory in their FAT order, hidden and system ones too, paths as mdir -b
+        gives them, without "::/"."""
         try:
-            listing = _mtools("mdir", "-b", "-i", self.drive, "::/" + directory)
+            listing = _mtools("mdir", "-a", "-b", "-i", self.drive, "::/" + directory)
         except subprocess.CalledProcessError:
             return []
         return [line[3:].rstrip("/") for line in listing.splitlines() if line.startswith("::/")]
