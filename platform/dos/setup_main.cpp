@@ -10,16 +10,26 @@ extern "C" [[noreturn]] void refuse_to_start(const char *text, uint16_t length);
 
 namespace {
 
-// A monochrome adapter keeps its own mode: the colour text memory that the program paints then
-// shows nowhere.
-void check_colour_display()
+const uint16_t MONOCHROME_TEXT_MODE = 7;
+
+// The BIOS's current video mode, without the bit that says the screen was kept at the last set.
+uint16_t current_video_mode()
 {
-    static const char REFUSAL[] = "SETUP needs a colour text display\r\n";
-    set_text_mode(TEXT_MODE_COLOUR_80X25);
     CpuRegisters registers = {};
     registers.ax = 0x0F00;
     call_video_bios(&registers);
-    if ((registers.ax & 0x7F) != TEXT_MODE_COLOUR_80X25)
+    return registers.ax & 0x7F;
+}
+
+// A monochrome adapter keeps its own mode: the colour text memory that the program paints then
+// shows nowhere. Mode 7 is refused before any mode is set, which would clear the user's screen.
+void check_colour_display()
+{
+    static const char REFUSAL[] = "SETUP needs a colour text display\r\n";
+    if (current_video_mode() == MONOCHROME_TEXT_MODE)
+        refuse_to_start(REFUSAL, sizeof REFUSAL - 1);
+    set_text_mode(TEXT_MODE_COLOUR_80X25);
+    if (current_video_mode() != TEXT_MODE_COLOUR_80X25)
         refuse_to_start(REFUSAL, sizeof REFUSAL - 1);
 }
 

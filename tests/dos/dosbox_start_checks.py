@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs SETUP.COM in DOSBox where it must refuse to start: under a DOS version before 3.0 (DOSBox's
 VER SET) and on a monochrome display adapter (machine=hercules). Each refusal must be its one line
-on the screen, with exit status 2, the installer's title screen never painted and the disk and
-the target drive unchanged. Exit status 77 means DOSBox is not installed."""
+on the screen, right below what DOS showed before (no mode set, nothing cleared), with exit status
+2, the installer's title screen never painted and the disk and the target drive unchanged. Exit status 77 means DOSBox is not installed."""
 
 import shutil
 import tempfile
@@ -11,6 +11,8 @@ from pathlib import Path
 from dosbox_run import has_text, main_of, run_dosbox
 
 TITLE = "Ux Quillmax 7Q downloadable fonts installation"
+# Echoed just before SETUP starts: a refusal that cleared the screen takes it away.
+BEFORE = "This line was on the screen before SETUP"
 
 # name: DOSBox machine, lines before SETUP, lines after it (SAVESCR.COM needs DOS 3 too),
 # SAVESCR's screen argument, the refusal line.
@@ -41,6 +43,7 @@ def run_case(arguments, name):
         shutil.copy(Path(arguments.tools) / "SAVESCR.COM", tools / "SAVESCR.COM")
         disk_before = listing(source)
         run_dosbox(work, {"A": source, "C": target, "T": tools}, before + [
+            f"ECHO {BEFORE}",
             "A:\\SETUP.COM",
             "IF ERRORLEVEL 2 ECHO 2>T:\\STATUS2.TXT",
             "IF ERRORLEVEL 3 ECHO 3>T:\\STATUS3.TXT",
@@ -53,8 +56,11 @@ def run_case(arguments, name):
         if not (tools / "SCREEN.BIN").exists():
             return problems + ["DOSBox ended without saving the screen"]
         lines = screen_lines((tools / "SCREEN.BIN").read_bytes())
-        if not any(line.rstrip() == refusal for line in lines):
+        rows = [line.rstrip() for line in lines]
+        if refusal not in rows:
             problems.append(f"no line reads {refusal!r}")
+        elif rows.index(refusal) == 0 or rows[rows.index(refusal) - 1] != BEFORE:
+            problems.append(f"the line above the refusal is not {BEFORE!r}: the screen was cleared")
         if any(TITLE in line for line in lines):
             problems.append("the title screen was painted")
         if problems:
