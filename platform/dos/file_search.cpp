@@ -56,5 +56,5 @@ int16_t delete_file(const char *path)
     CpuRegisters registers = {};
     registers.ax = 0x4100;
     registers.dx = near_offset(path);
-    return call_dos(&registers) == 0 ? 0 : -1;
+    return call_dos_on_disk(&registers) == 0 ? 0 : -1;
 }

@@ -1,6 +1,7 @@
 // Free space as DOS counts it, in clusters (function 36h).
 #include "platform/platform.h"
 #include "platform/dos/real_mode_calls.h"
+#include "platform/dos/screen_keeper.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ int16_t get_free_space(const char *directory, FreeSpace *space)
     CpuRegisters registers = {};
     registers.ax = 0x3600;
     registers.dx = drive_of_path(directory);
-    call_dos(&registers);
+    call_dos_on_disk(&registers);
     if (registers.ax == NO_SUCH_DRIVE)
         return -1;
     // AX sectors per cluster, BX free clusters, CX bytes per sector.

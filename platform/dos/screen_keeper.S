@@ -1,6 +1,8 @@
 // The text screen kept across what DOS and the command interpreter print over it: a copy of the
 // 4000 bytes of the colour text memory and of the cursor, put back afterwards. C++ callers use the
 // 32-bit ABI of g++ -m16 (calll/retl); the interrupt handler is entered by DOS in 16-bit form.
+#include "platform/dos/interrupt_vector.inc"
+
     .code16
     .text
 
@@ -74,17 +76,7 @@ critical_error_handler:
 // the vector saved in our PSP back when the program ends, however it ends.
     .globl keep_screen_across_critical_errors
 keep_screen_across_critical_errors:
-    pushl %ebx
-    pushw %es
-    movw $0x3524, %ax
-    int $0x21
-    movw %bx, %cs:previous_handler
-    movw %es, %cs:previous_handler + 2
-    popw %es
-    movw $critical_error_handler, %dx
-    movw $0x2524, %ax
-    int $0x21
-    popl %ebx
+    PUT_IN_FRONT_OF_VECTOR 0x24, critical_error_handler, previous_handler
     retl
 
 // hold_text_screen(): saves the screen until give_back_text_screen() puts it back.

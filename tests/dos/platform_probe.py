@@ -74,6 +74,8 @@ EXPECTED = {
     "held_critical_error_screen_given_back": "1",
     "held_critical_error_cursor_given_back": "1",
     "critical_error_prompts_in_all": "2",
+    **{f"{call}_prompt_{check}": "1" for call in ("delete", "free_space", "size")
+       for check in ("prompted", "screen_kept", "cursor_kept")},
 }
 
 WITHOUT_INTERPRETER = {"command": "2", "copied_size": "-1", "child_environment_command": "2"}  # COMMAND_NOT_STARTED

@@ -4,7 +4,8 @@
 // "check value" per result to the file RESULTS. COPY is the file that a command line copies
 // FILE.TXT to; CHILDENV is where a command line's SET lists the interpreter's environment.
 // Last, the screen kept across a critical error: INT 24h raised with our handler in front of a
-// stand-in for DOS's, which paints its prompt.
+// stand-in for DOS's, which paints its prompt; and across a diskette prompt that a stand-in in
+// front of DOS paints during a disk call.
 #include "platform/platform.h"
 #include "platform/dos/real_mode_calls.h"
 #include "platform/dos/screen_keeper.h"
@@ -14,6 +15,12 @@
 extern "C" void prompting_critical_error_handler();
 extern "C" int16_t raise_critical_error();
 extern "C" uint16_t critical_error_prompts;
+
+// disk_prompt_double.S
+extern "C" void prompt_at_disk_calls();
+extern "C" void no_prompt_at_disk_calls();
+extern "C" uint8_t disk_prompt_function;
+extern "C" uint16_t disk_prompts;
 
 namespace {
 
@@ -255,6 +262,39 @@ void probe_critical_error()
     report("critical_error_prompts_in_all", critical_error_prompts);
 }
 
+// DOS asks for a diskette during the call of function (AH) that call makes: the screen and the
+// cursor must be as they were once the call returns.
+void probe_disk_prompt(const char *check, uint8_t function, void (*call)())
+{
+    set_text_position(14, 30);
+    write_text(check);
+    copy_from_far(screen_before, VIDEO_SEGMENT, 0, SCREEN_BYTES);
+    const uint16_t cursor_before = cursor();
+    const uint16_t prompts_before = disk_prompts;
+    disk_prompt_function = function;
+    call();
+    disk_prompt_function = 0;
+    char name[40];
+    format_text(name, "%s_prompted", check);
+    report(name, disk_prompts - prompts_before);
+    format_text(name, "%s_screen_kept", check);
+    report(name, same_screen());
+    format_text(name, "%s_cursor_kept", check);
+    report(name, cursor() == cursor_before);
+}
+
+void probe_disk_prompts()
+{
+    prompt_at_disk_calls();
+    probe_disk_prompt("delete_prompt", 0x41, [] { delete_file("C:\\TARGET\\NONE.TXT"); });
+    probe_disk_prompt("free_space_prompt", 0x36, [] {
+        FreeSpace space;
+        get_free_space("C:\\TARGET", &space);
+    });
+    probe_disk_prompt("size_prompt", 0x4E, [] { get_file_size("FILE.TXT"); });
+    no_prompt_at_disk_calls();
+}
+
 }  // namespace
 
 extern "C" int16_t dos_main()
@@ -275,5 +315,6 @@ extern "C" int16_t dos_main()
     probe_keys();
     probe_screen();
     probe_critical_error();
+    probe_disk_prompts();
     return write_file(results_name, results, static_cast<uint16_t>(results_length)) ? 0 : 1;
 }
