@@ -112,7 +112,9 @@ TEST_F(KeyboardOnTerminal, ALoneEscIsRecognisedAfterAShortWait)
     EXPECT_EQ(27, read_keyboard());
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(ESCAPE_WAIT_MILLISECONDS - 5));
-    EXPECT_LT(waited, std::chrono::milliseconds(100));
+    // Well above the wait itself: a loaded machine schedules late, and the fault this catches
+    // (waiting for a further key) would wait far longer.
+    EXPECT_LT(waited, std::chrono::milliseconds(ESCAPE_WAIT_MILLISECONDS + 250));
 }
 
 TEST_F(KeyboardOnTerminal, SequencesTypedFastStayWholeAndTheNextKeysStay)
