@@ -1,5 +1,6 @@
 #include "installer/phases.h"
 #include "platform/platform.h"
+#include "ui/keys.h"
 #include "ui/line_editor.h"
 #include "ui/message_prompt.h"
 #include "ui/screen_painting.h"
@@ -16,7 +17,7 @@ const int16_t KEY_UPPER_I = 'I';
 
 bool is_quit_key(int16_t key)
 {
-    return key == KEY_LOWER_Q || key == KEY_UPPER_Q;
+    return key == KEY_LOWER_Q || key == KEY_UPPER_Q || key == KEY_BREAK;
 }
 
 // 1 when the typed drive exists and is now current; target_path then reads "X:\".

@@ -28,6 +28,10 @@ int16_t write_text(const char *text);            // past column 80 goes on at co
 // Keys redirected from a file or a pipe come byte for byte; past the end of it every key is Esc (27).
 int16_t read_keyboard();
 
+// What read_keyboard gives instead of a key when the user asked to stop the run while it waited:
+// Ctrl-C or Ctrl-Break on DOS, SIGINT on the host.
+const int16_t KEYBOARD_BREAK = -1;
+
 // ---- Standard output: only bells ever go there ----
 
 int16_t write_standard_output(const char *text);

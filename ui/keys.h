@@ -11,6 +11,8 @@ const int16_t KEY_LEFT = 0x4B00;
 const int16_t KEY_RIGHT = 0x4D00;
 const int16_t KEY_INSERT = 0x5200;
 const int16_t KEY_DELETE = 0x5300;
+// Ctrl-C or Ctrl-Break: Esc at a field, Q at a question.
+const int16_t KEY_BREAK = -1;
 
 int16_t read_key();
 

@@ -41,6 +41,7 @@ KeyOutcome act_on_key(FieldState *state, char *buffer, int16_t width)
         return KEEP_EDITING;
     case KEY_ENTER:
     case KEY_ESCAPE:
+    case KEY_BREAK:
         set_background_colour(COLOUR_BLUE);
         return FINISH;
     case KEY_LEFT:
