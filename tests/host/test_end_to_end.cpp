@@ -155,7 +155,7 @@ TEST_P(EndToEndEndings, LeaveTheirScreenDirectoryAndFiles)
     const ProgramRun result = run(ending.keys);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_output, ending.bells);
-    EXPECT_EQ(result.standard_error, expected_standard_error(ending));
+    EXPECT_EQ(unwrapped(result.standard_error), expected_standard_error(ending));
     expect_golden_screen(result.screen_dump, ending.golden, ending.golden_values);
     EXPECT_EQ(result.last_dir, directory_of(left_in(ending.left_in)));
     EXPECT_EQ(tree_of_drive_c(), expected_tree_of_drive_c(ending));
@@ -343,7 +343,7 @@ TEST_F(EndToEnd, OfTwoNamesDifferingInCaseTheListedOneIsCopied)
     expect_golden_screen(result.screen_dump, "completion");
     EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "dup.sfs"), "the upper-case file");
     EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "DUP.SFS"));
-    EXPECT_NE(result.standard_error.find(disk.str() + "/dup.sfs: the same DOS name as DUP.SFS\n"), std::string::npos)
+    EXPECT_NE(unwrapped(result.standard_error).find(disk.str() + "/dup.sfs: the same DOS name as DUP.SFS\n"), std::string::npos)
         << result.standard_error;
 }
 
@@ -358,7 +358,7 @@ TEST_F(EndToEnd, FontsWithoutADosNameAreNamedOnStandardError)
     const ProgramRun result = run(ENTER + ENTER);
     expect_golden_screen(result.screen_dump, "completion");
     EXPECT_EQ(target.list("KFONT"), sample_files);
-    EXPECT_EQ(result.standard_error,
+    EXPECT_EQ(unwrapped(result.standard_error),
               "fontsetup: files of the disk left out, having no DOS name of their own:\n"
               "  " + disk.str() + "/helvetica.sfs: not a DOS name (8 characters, a dot and 3, no blanks)\n"
               "  " + disk.str() + "/my font.dss: not a DOS name (8 characters, a dot and 3, no blanks)\n");

@@ -44,7 +44,9 @@ public:
         int input[2], output[2];
         if (pipe(input) != 0 || pipe(output) != 0)
             throw std::runtime_error("pipe failed");
-        pid_ = start_headless_program(words, input[0], output[1], STDERR_FILENO);
+        const int error_fd = open(error_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        pid_ = start_headless_program(words, input[0], output[1], error_fd);
+        close(error_fd);
         close(input[0]);
         close(output[1]);
         keys_fd_ = input[1];
@@ -96,8 +98,11 @@ public:
     }
     // The final screen's text, "" when the program left no dump.
     std::string screen_text() const { return read_whole_file(dump_path_); }
+    std::string standard_error() const { return read_whole_file(error_path()); }
 
 private:
+    std::string error_path() const { return results_.str() + "/stderr.txt"; }
+
     ScratchDirectory results_;
     std::string dump_path_;
     pid_t pid_ = -1;
@@ -447,8 +452,8 @@ bool copies_have_started(const ScratchDirectory &target)
 
 class SignalDuringTheCopies : public ::testing::TestWithParam<int> {};
 
-// Ctrl-C, or any other signal that ends a run, while large fonts are copied: the copy under way
-// finishes or vanishes, then the signal ends the program.
+// A signal that ends a run, while large fonts are copied: the copy under way finishes or
+// vanishes, then the signal ends the program.
 TEST_P(SignalDuringTheCopies, LeavesOnlyWholeFiles)
 {
     const int signal_number = GetParam();
@@ -472,10 +477,35 @@ TEST_P(SignalDuringTheCopies, LeavesOnlyWholeFiles)
     expect_only_whole_files(target, "KFONT", new_or_old(disk, old));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalDuringTheCopies, ::testing::ValuesIn(ENDING_SIGNALS),
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalDuringTheCopies, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+// Ctrl-C while large fonts are copied: the copy under way finishes, no later one starts, and the
+// run ends on the abort screen; standard error counts the files that stay.
+TEST(CtrlCDuringTheCopies, EndsOnTheAbortScreenWithTheCount)
+{
+    const int FONT_COUNT = 40;
+    ScratchDirectory disk;
+    write_disk_with_large_fonts(disk, std::vector<size_t>(FONT_COUNT, 4 << 20));
+    ScratchDirectory target;
+    ProgramUnderControl program({"--source", disk.str(), "--drive", "C=" + target.str()});
+    program.send("\r\r");
+    program.close_keys();
+    ASSERT_TRUE(copies_have_started(target)) << "the copies did not start";
+    program.send_signal(SIGINT);
+
+    EXPECT_EQ(program.wait(), 1);
+    expect_golden_screen(program.screen_text(), "aborted");
+    std::vector<std::string> copied = target.list("KFONT");
+    EXPECT_LT(copied.size(), static_cast<size_t>(FONT_COUNT)) << "the copies went on";
+    expect_only_whole_files(target, "KFONT", new_or_old(disk, {}));
+    const std::string count = std::to_string(copied.size()) + (copied.size() == 1 ? " file was" : " files were");
+    EXPECT_NE(unwrapped(program.standard_error()).find("stopped by Ctrl-C; " + count + " copied into " + target.str() + "/KFONT"),
+              std::string::npos)
+        << program.standard_error();
+}
 
 // The program started as a shell starts a job: in a process group of its own, in a session
 // whose leader, a helper, waits for it. (The kernel drops a stop sent to a process group with no

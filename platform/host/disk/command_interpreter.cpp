@@ -8,6 +8,7 @@
 #include "platform/host/disk/drive_map.h"
 #include "platform/host/disk/file_copy.h"
 #include "platform/host/terminal/terminal_display.h"
+#include "platform/host/posix/stop_request.h"
 #include "platform/host/posix/write_all.h"
 
 #include <string>
@@ -17,6 +18,8 @@
 namespace {
 
 const char BAD_COMMAND[] = "Bad command or file name";
+
+CopiesMade copies;
 
 std::vector<std::string> split_at_blanks(const std::string &line)
 {
@@ -105,6 +108,10 @@ CopyOutcome run_copy(const std::string &source, const std::string &destination)
                              witness.before, witness.after);
     else
         forget_directory_listing(directory);
+    if (outcome == CopyOutcome::COPIED) {
+        ++copies.count;
+        copies.directory = directory;
+    }
     return outcome;
 }
 
@@ -151,7 +158,22 @@ int16_t run_command_line(const char *command_line)
         command_line_watcher(command_line);
     if (command_line_interrupter != nullptr && command_line_interrupter(command_line))
         return COMMAND_INTERRUPTED;
+    // Ctrl-C during a copy lands once that copy is whole: the next line is not run.
+    if (stop_requested()) {
+        note_stop_taken();
+        return COMMAND_INTERRUPTED;
+    }
     // The user watches the progress bar while the command runs, as on the PC's own screen.
     present_screen();
     return interpret_command_line(command_line, STDERR_FILENO);
+}
+
+const CopiesMade &copies_made()
+{
+    return copies;
+}
+
+void forget_copies_made()
+{
+    copies = CopiesMade();
 }

@@ -247,7 +247,8 @@ TEST_P(FileCopyInterruptTest, AnInterruptDuringTheCopyLeavesNoPartialFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, FileCopyInterruptTest, ::testing::ValuesIn(ENDING_SIGNALS),
+// Ctrl-C too: it asks the run to stop, and is held with the ending signals during a copy.
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, FileCopyInterruptTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(sigabbrev_np(info.param));
                          });

@@ -15,7 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/posix/ending_signals.h"
 #include "platform/host/terminal/screen_model.h"
 #include "platform/host/terminal/terminal_display.h"
 #include "platform/host/terminal/terminal_restore.h"
@@ -239,7 +238,7 @@ TEST_F(DisplayOnTerminal, ATooSmallTerminalShowsTheNoticeUntilItIsLargeEnough)
     request_repaint();
     std::string notice = present_and_read();
     EXPECT_TRUE(contains(notice, "\x1b[H\x1b[2J")) << notice;
-    EXPECT_TRUE(contains(notice, "\x1b[10;21HEnlarge the terminal to 80x25")) << notice;
+    EXPECT_TRUE(contains(notice, "\x1b[10;21HEnlarge the terminal to 80x24")) << notice;
     write_text("typed");
     EXPECT_EQ("", present_and_read()) << "nothing of the screen while too small";
 
@@ -258,7 +257,7 @@ TEST(TerminalSize, ATerminalSmallerThanTheScreenIsToldApart)
         unsigned short rows, columns;
         bool holds;
     };
-    const SizeCase cases[] = {{25, 80, true}, {50, 132, true}, {25, 79, false}, {24, 80, false}, {0, 0, true}};
+    const SizeCase cases[] = {{25, 80, true}, {50, 132, true}, {24, 80, true}, {25, 79, false}, {23, 80, false}, {0, 0, true}};
     for (const SizeCase &test : cases) {
         winsize size = {test.rows, test.columns, 0, 0};
         int master, slave;
@@ -375,7 +374,7 @@ TEST_F(ProgramOnTerminal, ASmallerTerminalIsRefusedBeforeAnythingIsPainted)
     EXPECT_EQ(2, wait_for_end());
     std::string error = read_until_quiet(error_pipe);
     EXPECT_TRUE(contains(error, "79x25")) << error;
-    EXPECT_TRUE(contains(error, "80x25")) << error;
+    EXPECT_TRUE(contains(error, "80x24")) << error;
     EXPECT_EQ("", read_until_quiet(master, 50));
     EXPECT_TRUE(modes_given_back());
 }
@@ -415,25 +414,36 @@ TEST_F(ProgramOnTerminal, ANonUtf8LocaleGetsOnlyAscii)
 
 TEST_F(ProgramOnTerminal, SignalsThatEndTheRunGiveTheTerminalBackFirst)
 {
-    struct SignalCase {
-        std::string name;
-        int signal_number;
-        bool typed;  // Ctrl-C typed on the terminal rather than sent
-    };
-    std::vector<SignalCase> cases = {{"Ctrl-C", SIGINT, true}};
-    for (int signal_number : ENDING_SIGNALS)
-        cases.push_back({sigabbrev_np(signal_number), signal_number, false});
-    for (const SignalCase &test : cases) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
         start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
-        ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT)) << test.name;
-        if (test.typed)
+        ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT)) << signal_number;
+        kill(child, signal_number);
+        EXPECT_EQ(128 + signal_number, wait_for_end()) << sigabbrev_np(signal_number);
+        std::string sent = read_until_quiet(master, 50);
+        EXPECT_TRUE(contains(sent, "\x1b[0m\x1b[25;1H\x1b[?25h")) << sigabbrev_np(signal_number);
+        EXPECT_TRUE(modes_given_back()) << sigabbrev_np(signal_number);
+        TearDown();
+        master = slave = error_pipe = -1;
+    }
+}
+
+// Ctrl-C typed at the drive field, or SIGINT sent, ends the run as Esc would: the abort screen,
+// status 1, the terminal given back as at the run's own ending, and a word on standard error.
+TEST_F(ProgramOnTerminal, CtrlCAtAFieldIsAQuit)
+{
+    for (bool typed : {true, false}) {
+        start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
+        ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT));
+        if (typed)
             type("\x03");
         else
-            kill(child, test.signal_number);
-        EXPECT_EQ(128 + test.signal_number, wait_for_end()) << test.name;
+            kill(child, SIGINT);
+        EXPECT_EQ(1, wait_for_end()) << typed;
         std::string sent = read_until_quiet(master, 50);
-        EXPECT_TRUE(contains(sent, "\x1b[0m\x1b[25;1H\x1b[?25h")) << test.name;
-        EXPECT_TRUE(modes_given_back()) << test.name;
+        EXPECT_TRUE(contains(sent, "aborted by user")) << sent;
+        EXPECT_TRUE(contains(sent, "\x1b[0m\x1b[2;1H\x1b[J\x1b[?25h")) << sent;
+        EXPECT_TRUE(modes_given_back());
+        EXPECT_TRUE(contains(read_until_quiet(error_pipe, 50), "stopped by Ctrl-C; no file was copied"));
         TearDown();
         master = slave = error_pipe = -1;
     }
@@ -477,7 +487,8 @@ TEST_F(ProgramOnTerminal, AnEndingSignalWaitsForTheScreenUpdateBeingSent)
     EXPECT_TRUE(modes_given_back());
 }
 
-TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputEndsTheRunWithTheTerminalGivenBack)
+// The bell is dropped and the question still waits for its key.
+TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputDoesNotEndTheRun)
 {
     int bell_pipe[2];
     ASSERT_EQ(0, pipe(bell_pipe));
@@ -486,8 +497,10 @@ TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputEndsTheRunWithTheTerminalGi
     close(bell_pipe[1]);
     ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT));
     type("d\r");  // no drive D: the bad-drive question rings the bell
-    EXPECT_EQ(128 + SIGPIPE, wait_for_end());
-    EXPECT_TRUE(contains(read_until_quiet(master, 50), "\x1b[0m\x1b[25;1H\x1b[?25h"));
+    ASSERT_TRUE(contains(read_until(master, "Illegal fix drive name"), "Illegal fix drive name"));
+    type("q");
+    EXPECT_EQ(1, wait_for_end());
+    EXPECT_TRUE(contains(read_until_quiet(master, 50), "aborted by user"));
     EXPECT_TRUE(modes_given_back());
 }
 
