@@ -210,19 +210,40 @@ int erasable_tail(const ScreenCell *wanted, const ScreenCell *known, const Displ
     return changed >= FEWEST_CELLS_TO_ERASE ? first + 1 : SCREEN_COLUMNS + 1;
 }
 
+// Whether the cell can be sent again as it is, with no colours to change first.
+bool fits_colours_in_force(const ScreenCell &cell, const ShownScreen &shown, bool colour)
+{
+    uint8_t attribute = shown_attribute(cell.attribute, colour);
+    if (shown.attribute == attribute)
+        return true;
+    return is_blank(cell.character) && shown.attribute >= 0 &&
+           shown_background(static_cast<uint8_t>(shown.attribute)) == shown_background(attribute);
+}
+
 void draw_cell(const ScreenCell &wanted, int row, int column, ShownScreen *shown, const DisplaySettings &settings,
                Update *update)
 {
     move_to(update, shown, row, column);
-    uint8_t attribute = shown_attribute(wanted.attribute, settings.colour);
     // A blank shows no text colour: the colours in force do when their background is right.
-    bool colours_fit = is_blank(wanted.character) && shown->attribute >= 0 &&
-                       shown_background(static_cast<uint8_t>(shown->attribute)) == shown_background(attribute);
-    if (!colours_fit)
-        set_colours(update, shown, attribute, settings.colour);
+    if (!fits_colours_in_force(wanted, *shown, settings.colour))
+        set_colours(update, shown, shown_attribute(wanted.attribute, settings.colour), settings.colour);
     append_glyph(&update->bytes, wanted.character, settings.utf8);
     // After the last column terminals differ (pending wrap), so the place is unknown.
     shown->cursor_column = column < SCREEN_COLUMNS ? column + 1 : 0;
+}
+
+// Whether the cursor, right after the last cell sent on this row, had better write the
+// unchanged cells up to column than jump over them: a few plain cells cost less than a move.
+bool cheaper_to_write_through(const ScreenCell *wanted, int column, int row, const ShownScreen &shown,
+                              const DisplaySettings &settings)
+{
+    const int LONGEST_GAP = 4;
+    if (shown.cursor_row != row || shown.cursor_column < 1 || column - shown.cursor_column > LONGEST_GAP)
+        return false;
+    for (int gap = shown.cursor_column; gap < column; ++gap)
+        if (wanted[gap - 1].character >= 0x80 || !fits_colours_in_force(wanted[gap - 1], shown, settings.colour))
+            return false;
+    return true;
 }
 
 void draw_row(const ScreenModel &model, int row, ShownScreen *shown, const DisplaySettings &settings, Update *update)
@@ -233,6 +254,9 @@ void draw_row(const ScreenModel &model, int row, ShownScreen *shown, const Displ
     for (int column = 1; column < tail; ++column) {
         if (looks_same(wanted[column - 1], known[column - 1], settings.colour))
             continue;
+        if (cheaper_to_write_through(wanted, column, row, *shown, settings))
+            for (int gap = shown->cursor_column; gap < column; ++gap)
+                draw_cell(wanted[gap - 1], row, gap, shown, settings, update);
         draw_cell(wanted[column - 1], row, column, shown, settings, update);
         known[column - 1] = wanted[column - 1];
     }
