@@ -75,6 +75,13 @@ void paint_framed_screen()
     set_text_position(11, 7);
 }
 
+// A whole row in the colours in force, text at its start.
+void print_row(int16_t row, const std::string &text)
+{
+    set_text_position(row, 1);
+    write_text((text + std::string(80 - text.size(), ' ')).c_str());
+}
+
 // The display on the slave side of a pseudo-terminal, read back on the master side.
 class DisplayOnTerminal : public ::testing::Test {
 protected:
@@ -249,6 +256,105 @@ TEST_F(DisplayOnTerminal, ATooSmallTerminalShowsTheNoticeUntilItIsLargeEnough)
     EXPECT_TRUE(contains(sent, "\x1b[H\x1b[2J"));
     EXPECT_TRUE(contains(sent, "┌──┐ Hello"));
     EXPECT_TRUE(contains(sent, "typed"));
+}
+
+// With bce the first paint erases in the colours of most of the screen and sends only what
+// differs from that: the blue field costs one erase, not 1900 blanks.
+TEST_F(DisplayOnTerminal, WithBackgroundEraseTheFirstPaintErasesInTheCommonestColours)
+{
+    start_terminal_display(slave, DisplaySettings{true, true, "", "", true});
+    paint_framed_screen();
+    std::string sent = present_and_read();
+    EXPECT_EQ(0u, sent.find("\x1b[?25l\x1b[97;44m\x1b[H\x1b[2J")) << sent;
+    EXPECT_TRUE(contains(sent, "\x1b[10;5H┌──┐ Hello ░░██")) << sent;
+    EXPECT_LT(sent.size(), 100u) << sent;
+}
+
+// A row's blanks up to its end go with one erase where the terminal erases in the background
+// colour; a few changed cells are cheaper as themselves.
+TEST_F(DisplayOnTerminal, ARunOfBlanksToTheRowsEndIsOneErase)
+{
+    start_terminal_display(slave, DisplaySettings{true, true, "", "", true});
+    paint_framed_screen();
+    present_and_read();
+    set_text_position(10, 1);
+    set_background_colour(4);
+    write_text(std::string(80, ' ').c_str());
+    set_text_position(11, 7);
+    EXPECT_EQ("\x1b[?25l\x1b[10;1H\x1b[97;41m\x1b[K\x1b[11;7H\x1b[?25h", present_and_read());
+    set_background_colour(1);
+    set_text_position(10, 78);
+    write_text("   ");
+    set_text_position(11, 7);
+    EXPECT_EQ("\x1b[?25l\x1b[10;78H\x1b[97;44m   \x1b[11;7H\x1b[?25h", present_and_read());
+}
+
+// Blanks differ only in a text colour that does not show: nothing to send. The completion
+// screen's working field is 17, the title screen's 1F.
+TEST_F(DisplayOnTerminal, BlanksThatDifferOnlyInTheirTextColourAreNotSent)
+{
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
+    paint_framed_screen();
+    present_and_read();
+    set_text_colour(7);
+    set_text_position(20, 1);
+    write_text(std::string(80, ' ').c_str());
+    set_text_position(11, 7);
+    EXPECT_EQ("", present_and_read());
+}
+
+// A progress cell written where the cursor stands costs its glyph alone: no hiding, no move.
+TEST_F(DisplayOnTerminal, ACellWrittenAtTheCursorCostsItsGlyphAlone)
+{
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
+    paint_framed_screen();
+    present_and_read();
+    set_text_position(11, 7);
+    write_text("\xB0");
+    EXPECT_EQ("░", present_and_read());
+}
+
+// On 24 rows the screen's rows 1-24 are drawn and row 25 stays in the model; the run's ending
+// with the cursor on row 25 is a line feed below row 24.
+TEST_F(DisplayOnTerminal, ATerminalOf24RowsShowsRows1To24)
+{
+    winsize size = {24, 80, 0, 0};
+    ASSERT_EQ(0, ioctl(master, TIOCSWINSZ, &size));
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
+    paint_framed_screen();
+    set_text_position(25, 1);
+    write_text("row 25");
+    set_text_position(24, 1);
+    write_text("row 24");
+    set_text_position(25, 1);
+    std::string sent = present_and_read();
+    EXPECT_TRUE(contains(sent, "row 24")) << sent;
+    EXPECT_FALSE(contains(sent, "row 25")) << sent;
+    EXPECT_FALSE(contains(sent, "\x1b[25;")) << sent;
+    stop_terminal_display();
+    restore_terminal();
+    EXPECT_EQ("\x1b[0m\x1b[24;1H\r\n\x1b[J\x1b[?25h", read_until_quiet(master, 30));
+}
+
+// Too small at the end: the terminal is given back, then the ending's message bars are written
+// as plain lines, since the screen never showed them.
+TEST_F(DisplayOnTerminal, AnEndingTheTerminalCouldNotShowIsWrittenAsLines)
+{
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
+    paint_framed_screen();
+    set_background_colour(4);
+    print_row(23, "ERROR! File FNX.EXE not found!");
+    print_row(24, "Installation was not completed!");
+    winsize small = {20, 60, 0, 0};
+    ASSERT_EQ(0, ioctl(master, TIOCSWINSZ, &small));
+    stop_terminal_display();
+    restore_terminal();
+    tell_unshown_ending();
+    std::string sent = read_until_quiet(master, 30);
+    EXPECT_TRUE(contains(sent, "\x1b[H\x1b[2J")) << sent;
+    EXPECT_TRUE(sent.size() >= 63 &&
+                sent.substr(sent.size() - 63) == "ERROR! File FNX.EXE not found!\nInstallation was not completed!\n")
+        << sent;
 }
 
 TEST(TerminalSize, ATerminalSmallerThanTheScreenIsToldApart)
