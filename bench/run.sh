@@ -103,4 +103,4 @@ echo "terminal: whole default run $total_bytes bytes"
 echo "terminal: title screen with the drive prompt $title_bytes bytes for $TITLE_CELLS cells:" \
     "$(awk -v a="$title_bytes" -v b="$TITLE_CELLS" 'BEGIN { printf "%.2f", a / b }') per cell (goal: at most 1.5)"
 # The whole default run against the fewest bytes that draw the same screens, write by write.
-python3 "$(dirname "$0")/terminal_bytes.py" "$program"
+python3 bench/terminal_bytes.py "$program"
