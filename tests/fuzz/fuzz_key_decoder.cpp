@@ -99,8 +99,8 @@ std::vector<KeyAt> decode_in_reads(const uint8_t *data, size_t size, size_t read
         DecodedKey key = decode_key(pending.data(), pending.size(), may_continue, settings, &state);
         check_well_formed(key, pending.data(), pending.size(), may_continue, settings);
         bool two_escapes = !was_dropping && pending.size() >= 2 && pending[0] == 0x1b && pending[1] == 0x1b;
-        bool sequence_may_follow = settings.alt_prefix && (pending.size() == 2 ? may_continue
-                                                                                 : pending[2] == '[' || pending[2] == 'O');
+        bool sequence_may_follow = two_escapes && settings.alt_prefix &&
+                                   (pending.size() == 2 ? may_continue : pending[2] == '[' || pending[2] == 'O');
         if (two_escapes && !sequence_may_follow)
             FUZZ_CHECK(key.outcome == DecodeOutcome::KEY && key.consumed == 1 && key.key_bytes[0] == 0x1b);
         if (key.outcome == DecodeOutcome::INCOMPLETE || key.consumed == 0) {

@@ -217,6 +217,19 @@ TEST(ProgramCommandLine, AFailedSetUpEmptiesTheLastDirectoryFile)
     EXPECT_EQ("", read_whole_file(last_dir));
 }
 
+// A pipe or a device takes the last directory and the screen as they come, with no truncation
+// to refuse: /dev/stdout here is the pipe the test reads, after the abort notice's bell.
+TEST(ProgramCommandLine, TheLastDirectoryAndTheDumpMayGoToAPipeOrADevice)
+{
+    TempDir target;
+    const std::string disk = std::filesystem::canonical(FONTSETUP_EXAMPLES "/disk").string();
+    ProgramRun run = run_fontsetup(
+        {"--source", disk, "--drive", "C=" + target.path(), "--last-dir", "/dev/stdout", "--screen-dump", "/dev/null"},
+        "");
+    EXPECT_EQ(1, run.exit_status) << run.standard_error;
+    EXPECT_EQ("\a" + disk + "\n", run.standard_output);
+}
+
 // Lines on standard error break at blanks within 79 columns, a long path kept whole.
 TEST(ErrorLines, WrapAtBlanksWithinTheWidth)
 {
