@@ -106,8 +106,8 @@ bool can_erase_to(uint8_t attribute, const DisplaySettings &settings)
     return settings.colour ? settings.background_erase : attribute == MONOCHROME_PLAIN;
 }
 
-// The shown attribute of the blank cells that most of the screen's rows hold, and their count.
-uint8_t commonest_blank(const ScreenModel &model, int rows, bool colour, int *count)
+// The shown attribute of the blanks that most often share a background on the shown rows.
+uint8_t commonest_blank(const ScreenModel &model, int rows, bool colour)
 {
     int counts[8] = {0};
     uint8_t attributes[8] = {0};
@@ -125,7 +125,6 @@ uint8_t commonest_blank(const ScreenModel &model, int rows, bool colour, int *co
     for (int background = 1; background < 8; ++background)
         if (counts[background] > counts[best])
             best = background;
-    *count = counts[best];
     return attributes[best];
 }
 
@@ -155,8 +154,7 @@ void set_colours(Update *update, ShownScreen *shown, uint8_t attribute, bool col
 // else in its own colours, which only the screen without colour knows for what they show.
 void erase_whole_screen(const ScreenModel &model, ShownScreen *shown, const DisplaySettings &settings, Update *update)
 {
-    int count = 0;
-    uint8_t blank = commonest_blank(model, shown->rows, settings.colour, &count);
+    uint8_t blank = commonest_blank(model, shown->rows, settings.colour);
     bool in_blank = can_erase_to(blank, settings);
     if (in_blank) {
         append_colours(&update->bytes, blank, settings.colour);
@@ -179,8 +177,7 @@ void erase_whole_screen(const ScreenModel &model, ShownScreen *shown, const Disp
 // An update that changes most of the screen to one blank is cheaper as an erase and the rest.
 bool worth_erasing_screen(const ScreenModel &model, const ShownScreen &shown, const DisplaySettings &settings)
 {
-    int count = 0;
-    uint8_t blank = commonest_blank(model, shown.rows, settings.colour, &count);
+    uint8_t blank = commonest_blank(model, shown.rows, settings.colour);
     if (!can_erase_to(blank, settings))
         return false;
     int changed = 0;
