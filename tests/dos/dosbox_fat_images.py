@@ -185,6 +185,37 @@ def hidden_file_in_target(run):
     return problems
 
 
+CTRL_C = "~$03"  # DOSBox hands Ctrl-C to SETUP as a key: character 3
+
+# Where Ctrl-C comes: the keys before it, and the directories made on C: first.
+CTRL_C_PLACES = {
+    "ctrl_c_at_drive_field": ([], ()),
+    "ctrl_c_at_directory_field": (["ENTER"], ()),
+    "ctrl_c_at_directory_question": (["ENTER", "ENTER"], ("KFONT",)),
+}
+
+
+def ctrl_c_quits(place):
+    """Ctrl-C is the user's wish to stop, at a field as Esc and at a question as Q: the abort
+    screen, nothing made, the program's directory current again."""
+    before, existing = CTRL_C_PLACES[place]
+
+    def scenario(run):
+        problems = []
+        disk = make_hard_disk(run.work / "c.img")
+        for directory in existing:
+            disk.add_bytes(b"kept\r\n", f"{directory}/KEPT.TXT", run.work)
+        screen, status = run.run_setup({"A": run.source_floppy(), "C": disk}, [*before, CTRL_C])
+        problems += golden_problems(screen, golden_screen("aborted"), "DOS")
+        expect(status == "1", f"exit status {status}", problems)
+        expect(disk.names() == list(existing), f"C: holds {disk.names()}", problems)
+        for directory in existing:
+            expect(disk.names(directory) == [f"{directory}/KEPT.TXT"], f"{directory} holds "
+                   f"{disk.names(directory)}", problems)
+        return problems
+    return scenario
+
+
 def program_paragraphs(arguments):
     """The memory SETUP.COM keeps for itself, from its link map."""
     link_map = Path(arguments.setup_map).read_text()
@@ -229,6 +260,7 @@ SCENARIOS = {
     "no_command_interpreter": (no_command_interpreter, ()),
     "too_little_memory": (too_little_memory, ()),
     "hidden_file_in_target": (hidden_file_in_target, ()),
+    **{place: (ctrl_c_quits(place), ()) for place in CTRL_C_PLACES},
 }
 
 
