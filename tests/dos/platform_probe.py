@@ -8,6 +8,7 @@ import tempfile
 from pathlib import Path
 
 from dosbox_run import main_of, run_dosbox
+from dosbox_scenarios import copy_of_dosbox_interpreter
 
 FILE_TEXT = b"twelve bytes"
 BIG_SIZE = 70000  # beyond 16 bits
@@ -125,6 +126,9 @@ ENVIRONMENTS = {
     # The entry that holds the interpreter ends without a backslash, so the search must add one.
     "path_entry_without_backslash": (["SET COMSPEC=Z:\\NONE.COM", "SET PATH=A:\\NODIR;Z:\\."], {},
                                      "replaced"),
+    # A bare drive on PATH means that drive's current directory, here T:\SHELL, not its root.
+    "path_entry_bare_drive": (["SET COMSPEC=Z:\\NONE.COM", "SET PATH=A:\\NODIR;T:", "CD T:\\SHELL"], {},
+                              "replaced"),
     "no_interpreter_anywhere": (["SET COMSPEC=", "SET PATH=A:\\NODIR"], WITHOUT_INTERPRETER, None),
     "copycmd_replaced": (["SET COPYCMD=/-Y", "SET FONTTEST=kept value"], {}, "replaced"),
     **{name: (filling_set_lines(size), {}, "replaced") for name, size in FILLED_BLOCK_SIZES.items()},
@@ -162,6 +166,9 @@ def probe(arguments, set_lines):
         source, target, tools = make_drives(work)
         for tool in ("KEYS.COM", "PROBE.COM"):
             shutil.copy(Path(arguments.tools) / tool, tools / tool)
+        if "CD T:\\SHELL" in set_lines:
+            (tools / "SHELL").mkdir()
+            shutil.copy(copy_of_dosbox_interpreter(work), tools / "SHELL" / "COMMAND.COM")
         run_dosbox(work, {"A": source, "C": target, "T": tools}, set_lines + [
             "SET >T:\\PARENT.TXT",
             "T:\\KEYS.COM a~L",
@@ -176,7 +183,7 @@ def probe(arguments, set_lines):
 
 def set_variables(set_lines):
     """The NAME=value pairs that the SET lines leave in the environment (an empty value unsets)."""
-    return [line[len("SET "):] for line in set_lines if not line.endswith("=")]
+    return [line[len("SET "):] for line in set_lines if line.startswith("SET ") and not line.endswith("=")]
 
 
 def child_environment_problems(environment, parent, listing):
