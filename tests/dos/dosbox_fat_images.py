@@ -61,7 +61,7 @@ class Run:
             (folder / name).write_bytes(contents)
         return folder
 
-    def run_setup(self, mounts, keys, before=(), start=("A:\\SETUP.COM",)):
+    def run_setup(self, mounts, keys, before=(), start=("A:\\SETUP.COM",), after=()):
         """Runs the start lines (A:\\SETUP.COM) after the lines before; the screen and the exit
         status: '0', '1' or '2 or more'."""
         mounts = dict(mounts, T=self.tools)
@@ -73,6 +73,7 @@ class Run:
             "IF ERRORLEVEL 1 ECHO 1>T:\\STATUS1.TXT",
             "IF ERRORLEVEL 2 ECHO 2>T:\\STATUS2.TXT",
             "T:\\SAVESCR.COM T:\\SCREEN.BIN",
+            *after,
         ])
         if has_text(self.tools / "KEYS.ERR"):
             raise RuntimeError(f"KEYS.COM refused {dos_keys(keys)!r}")
@@ -185,6 +186,30 @@ def hidden_file_in_target(run):
     return problems
 
 
+BAR_ROW = 10
+
+
+def failed_install_keeps_target_directory(run):
+    """COURIER.SFS, the second font to copy, is damaged on the floppy: one cluster of it can be
+    read. The run ends on its name, and KFONT, which it made and which holds the first font,
+    stays; the target drive is left in it, so C: after SETUP lands there."""
+    problems = []
+    disk = make_hard_disk(run.work / "c.img")
+    floppy = run.source_floppy()
+    floppy.cut_chain_after_first_cluster("COURIER SFS")
+    screen, status = run.run_setup({"A": floppy, "C": disk}, ["ENTER", "ENTER"],
+                                   after=["C:", "CD>T:\\CWDC.TXT"])
+    golden = golden_screen("file_not_copied", FILE="COURIER.SFS")
+    # The first font arrived, so the bar's first cell is marked.
+    golden.rows[BAR_ROW - 1] = golden.rows[BAR_ROW - 1].replace("\u2588", "\u2591", 1)
+    problems += golden_problems(screen, golden, "DOS")
+    expect(status == "1", f"exit status {status}", problems)
+    expect(disk.names("KFONT") == ["KFONT/TMSRMN10.SFS"], f"KFONT holds {disk.names('KFONT')}", problems)
+    current = (run.tools / "CWDC.TXT").read_text().strip() if (run.tools / "CWDC.TXT").exists() else None
+    expect(current == "C:\\KFONT", f"C: was left in {current!r}", problems)
+    return problems
+
+
 CTRL_C = "~$03"  # DOSBox hands Ctrl-C to SETUP as a key: character 3
 
 # Where Ctrl-C comes: the keys before it, and the directories made on C: first.
@@ -260,6 +285,7 @@ SCENARIOS = {
     "no_command_interpreter": (no_command_interpreter, ()),
     "too_little_memory": (too_little_memory, ()),
     "hidden_file_in_target": (hidden_file_in_target, ()),
+    "failed_install_keeps_target_directory": (failed_install_keeps_target_directory, ()),
     **{place: (ctrl_c_quits(place), ()) for place in CTRL_C_PLACES},
 }
 
