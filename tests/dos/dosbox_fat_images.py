@@ -38,7 +38,7 @@ class Run:
             self.files[f"BIG{index:02}.SFS"] = large_font(index, size)
         self.tools = work / "t"
         self.tools.mkdir()
-        for tool in ("KEYS.COM", "SAVESCR.COM"):
+        for tool in ("KEYS.COM", "SAVESCR.COM", "FENCED.COM"):
             shutil.copy(Path(arguments.tools) / tool, self.tools / tool)
 
     def font_order(self):
@@ -277,6 +277,24 @@ def too_little_memory(run):
     return problems
 
 
+def memory_block_after_setup(run):
+    """SETUP.COM in a hole that holds its file but not its data and stack, with another block
+    right after the hole: it refuses before it writes past its block, so that block and DOS's
+    memory control block in front of it stay as they were."""
+    problems = []
+    hole_kb = program_paragraphs(run.arguments) * 16 // 1024 - 2
+    disk = make_hard_disk(run.work / "c.img")
+    screen, status = run.run_setup({"A": run.source_folder(), "C": disk}, ["ENTER", "ENTER"],
+                                   start=[f"T:\\FENCED.COM {hole_kb} A:\\SETUP.COM T:\\FENCE.TXT"])
+    fence = (run.tools / "FENCE.TXT").read_text().strip() if (run.tools / "FENCE.TXT").exists() else None
+    expect(fence == "intact", f"the block after SETUP's: {fence}", problems)
+    rows = [row.rstrip() for row in screen.rows]
+    expect("Not enough memory to run SETUP" in rows, f"no refusal on the screen:\n{screen.show()}", problems)
+    expect(status == "2 or more", f"exit status {status}", problems)
+    expect(disk.names() == [], f"C: holds {disk.names()}", problems)
+    return problems
+
+
 SCENARIOS = {
     "defaults_floppy_to_hard_disk": (defaults_floppy_to_hard_disk, ()),
     "distribution_floppy": (distribution_floppy, ()),  # skipped when the build made no image
@@ -284,6 +302,7 @@ SCENARIOS = {
     "floppy_target_too_small": (floppy_target_too_small, (500 << 10,) * 3),
     "no_command_interpreter": (no_command_interpreter, ()),
     "too_little_memory": (too_little_memory, ()),
+    "memory_block_after_setup": (memory_block_after_setup, ()),
     "hidden_file_in_target": (hidden_file_in_target, ()),
     "failed_install_keeps_target_directory": (failed_install_keeps_target_directory, ()),
     **{place: (ctrl_c_quits(place), ()) for place in CTRL_C_PLACES},
