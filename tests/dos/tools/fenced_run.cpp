@@ -68,14 +68,6 @@ bool same_bytes(const uint8_t *one, const uint8_t *other, uint16_t count)
     return true;
 }
 
-uint8_t program_exit_status()
-{
-    CpuRegisters registers = {};
-    registers.ax = 0x4D00;
-    call_dos(&registers);
-    return static_cast<uint8_t>(registers.ax);
-}
-
 }  // namespace
 
 extern "C" int16_t dos_main()
@@ -106,7 +98,7 @@ extern "C" int16_t dos_main()
         write_file(result, "not run\r\n", 9);
         return 1;
     }
-    const uint8_t status = program_exit_status();
+    const uint8_t status = child_exit_status();
     uint8_t control_block_after[CONTROL_BLOCK_SIZE];
     copy_from_far(control_block_after, static_cast<uint16_t>(fence - 1), 0, CONTROL_BLOCK_SIZE);
     const bool intact = same_bytes(control_block, control_block_after, CONTROL_BLOCK_SIZE) &&
