@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -85,6 +86,7 @@ public:
         return true;
     }
     void send_signal(int signal_number) { kill(pid_, signal_number); }
+    pid_t id() const { return pid_; }
     // The exit status, or 128 + the signal that ended it.
     int wait()
     {
@@ -476,6 +478,45 @@ INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalDuringTheCopies, ::testing::Va
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+// True once the program holds a file open in directory (its unnamed copy there), within 20 s.
+bool copy_is_under_way(pid_t program, const std::string &directory)
+{
+    const std::string descriptors = "/proc/" + std::to_string(program) + "/fd";
+    for (int wait = 0; wait < 20000; ++wait) {
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(descriptors, error)) {
+            std::string opened = std::filesystem::read_symlink(entry.path(), error).string();
+            if (!error && opened.compare(0, directory.size() + 1, directory + "/") == 0)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Ctrl-C in the middle of a long copy is answered at once, whether it ends the process or the
+// run, and nothing of that file is left at its name.
+TEST(FaultTest, CtrlCDuringALongCopyEndsTheRunAtOnceAndLeavesNoFile)
+{
+    ScratchDirectory disk;
+    write_disk_with_large_fonts(disk, {200 << 20});
+    ScratchDirectory target;
+
+    ProgramUnderControl program({"--source", disk.str(), "--drive", "C=" + target.str()});
+    program.send("\r\r");
+    program.close_keys();
+    ASSERT_TRUE(copy_is_under_way(program.id(), target.file("KFONT"))) << "the copy did not start";
+    const auto signalled = std::chrono::steady_clock::now();
+    program.send_signal(SIGINT);
+    const int status = program.wait();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+
+    EXPECT_LE(seconds, 0.5) << "Ctrl-C waited for the copy";
+    EXPECT_TRUE(status == 128 + SIGINT || status == 1) << status;
+    EXPECT_EQ(program.screen_text().find(COMPLETED), std::string::npos);
+    EXPECT_FALSE(target.exists("KFONT/big00.sfs")) << "the interrupted copy was put in place";
+}
 
 // The program started as a shell starts a job: in a process group of its own, in a session
 // whose leader, a helper, waits for it. (The kernel drops a stop sent to a process group with no

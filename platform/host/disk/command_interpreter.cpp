@@ -7,6 +7,7 @@
 #include "platform/host/disk/dos_path.h"
 #include "platform/host/disk/drive_map.h"
 #include "platform/host/disk/file_copy.h"
+#include "platform/host/disk/flush_copies.h"
 #include "platform/host/terminal/terminal_display.h"
 #include "platform/host/posix/write_all.h"
 
@@ -58,6 +59,7 @@ const char *message_of(CopyOutcome outcome)
         return "Access denied";
     case CopyOutcome::DISK_FULL:
         return "Insufficient disk space";
+    case CopyOutcome::INTERRUPTED:
     case CopyOutcome::FAILED:
         break;
     }
@@ -66,19 +68,23 @@ const char *message_of(CopyOutcome outcome)
 
 // A destination that is a directory takes the source's last name, as given, inside it.
 bool resolve_destination(const std::string &source, const std::string &destination,
-                         std::string *host_destination)
+                         std::string *host_destination, HostEntry *named)
 {
-    HostEntry named;
-    if (!resolve_dos_path(destination.c_str(), host_destination, &named))
+    if (!resolve_dos_path(destination.c_str(), host_destination, named))
         return false;
-    if (named != HostEntry::DIRECTORY)
+    if (*named != HostEntry::DIRECTORY)
         return true;
     DosPath source_path;
     parse_dos_path(source.c_str(), &source_path);
     std::string inside = destination;
     if (inside.back() != '\\' && inside.back() != '/' && inside.back() != ':')
         inside += '\\';
-    return resolve_dos_path((inside + source_path.components.back()).c_str(), host_destination);
+    return resolve_dos_path((inside + source_path.components.back()).c_str(), host_destination, named);
+}
+
+std::string last_name(const std::string &host_path)
+{
+    return host_path.substr(host_path.find_last_of('/') + 1);
 }
 
 // Parse both names before touching the disk, so a malformed line copies nothing.
@@ -89,23 +95,31 @@ bool names_a_file(const std::string &dos_path)
            parsed.components.back() != "." && parsed.components.back() != "..";
 }
 
-CopyOutcome run_copy(const std::string &source, const std::string &destination)
+// Both names resolved once; the copy works in the two directories' kept descriptors, and what
+// it puts in place is written into the target's listing.
+CopyResult run_copy(const std::string &source, const std::string &destination)
 {
     std::string host_source;
     std::string host_destination;
+    HostEntry named;
+    CopyResult result = {};
+    result.outcome = CopyOutcome::SOURCE_NOT_FOUND;
     if (!resolve_dos_path(source.c_str(), &host_source))
-        return CopyOutcome::SOURCE_NOT_FOUND;
-    if (!resolve_destination(source, destination, &host_destination))
-        return CopyOutcome::PATH_NOT_FOUND;
-    NamingWitness witness;
-    CopyOutcome outcome = copy_file_atomically(host_source, host_destination, &witness);
-    const std::string directory = parent_directory(host_destination);
-    if (witness.named)
-        note_new_file_linked(directory, host_destination.substr(host_destination.find_last_of('/') + 1),
-                             witness.before, witness.after);
-    else
-        forget_directory_listing(directory);
-    return outcome;
+        return result;
+    result.outcome = CopyOutcome::PATH_NOT_FOUND;
+    if (!resolve_destination(source, destination, &host_destination, &named))
+        return result;
+    const std::string source_name = last_name(host_source);
+    const std::string destination_name = last_name(host_destination);
+    const std::string target_directory = parent_directory(host_destination);
+    result = copy_file_between({directory_descriptor(parent_directory(host_source)), source_name.c_str()},
+                               {directory_descriptor(target_directory), destination_name.c_str()},
+                               named != HostEntry::MISSING);
+    if (result.outcome == CopyOutcome::COPIED) {
+        note_file_put_in_place(target_directory, destination_name, result.placed);
+        note_copied_into(target_directory);
+    }
+    return result;
 }
 
 }  // namespace
@@ -123,7 +137,9 @@ int16_t interpret_command_line(const char *command_line, int output_fd)
         write_message(output_fd, BAD_COMMAND);
         return COMMAND_FAILED;
     }
-    CopyOutcome outcome = run_copy(words[1], words[2]);
+    const CopyOutcome outcome = run_copy(words[1], words[2]).outcome;
+    if (outcome == CopyOutcome::INTERRUPTED)
+        return COMMAND_INTERRUPTED;
     write_message(output_fd, message_of(outcome));
     if (outcome != CopyOutcome::COPIED)
         write_message(output_fd, "        0 file(s) copied");

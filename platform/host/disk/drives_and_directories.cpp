@@ -3,6 +3,7 @@
 #include "platform/host/disk/directory_listing.h"
 #include "platform/host/disk/host_paths.h"
 #include "platform/host/disk/drive_map.h"
+#include "platform/host/disk/flush_copies.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -15,8 +16,20 @@ uint16_t get_current_drive()
     return static_cast<uint16_t>(current_drive_letter() - 'A' + 1);
 }
 
+namespace {
+
+// Moving on flushes the copies made so far and looks at the directories afresh.
+void leave_where_the_run_was()
+{
+    flush_copied_files();
+    check_listings_again();
+}
+
+}  // namespace
+
 uint16_t set_current_drive(uint16_t drive)
 {
+    leave_where_the_run_was();
     if (drive >= 1 && drive <= DRIVE_LETTER_COUNT)
         select_current_drive(static_cast<char>('A' + drive - 1));
     return DRIVE_LETTER_COUNT;
@@ -33,6 +46,7 @@ char *get_current_directory(char *buffer, int16_t max_length)
 
 int16_t change_directory(const char *path)
 {
+    leave_where_the_run_was();
     return change_drive_directory(path) ? 0 : -1;
 }
 

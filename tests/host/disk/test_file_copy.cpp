@@ -73,7 +73,7 @@ TEST(FileCopyTest, ReplacesTheDestinationAndKeepsTheModificationTime)
     scratch.write_file("destination", "old contents that were longer");
     struct timespec times[2] = {{946684800, 5}, {946684800, 500000000}};
     ASSERT_EQ(utimensat(AT_FDCWD, scratch.file("source").c_str(), times, 0), 0);
-    EXPECT_EQ(copy_file_atomically(scratch.file("source"), scratch.file("destination")), CopyOutcome::COPIED);
+    EXPECT_EQ(copy_file_atomically(scratch.file("source"), scratch.file("destination")).outcome, CopyOutcome::COPIED);
     EXPECT_EQ(scratch.read_file("destination"), "new contents");
     EXPECT_EQ(scratch.list(), (std::vector<std::string>{"destination", "source"}));
     struct stat status;
@@ -108,7 +108,7 @@ TEST(FileCopyTest, ReplacesWritableFilesOnlyAndGivesANewFilesMode)
             scratch.write_file(c.name, "old");
             ASSERT_EQ(chmod(scratch.file(c.name).c_str(), static_cast<mode_t>(c.existing_mode)), 0);
         }
-        EXPECT_EQ(copy_file_atomically(scratch.file("source"), scratch.file(c.name)), c.outcome) << c.name;
+        EXPECT_EQ(copy_file_atomically(scratch.file("source"), scratch.file(c.name)).outcome, c.outcome) << c.name;
         if (c.outcome != CopyOutcome::COPIED)
             chmod(scratch.file(c.name).c_str(), 0600);
         EXPECT_EQ(scratch.read_file(c.name), c.contents_afterwards) << c.name;
@@ -127,7 +127,7 @@ TEST(FileCopyTest, CopiesAnEmptyFile)
 {
     TempDir scratch;
     scratch.write_file("empty", "");
-    EXPECT_EQ(copy_file_atomically(scratch.file("empty"), scratch.file("copy")), CopyOutcome::COPIED);
+    EXPECT_EQ(copy_file_atomically(scratch.file("empty"), scratch.file("copy")).outcome, CopyOutcome::COPIED);
     EXPECT_TRUE(scratch.exists("copy"));
     EXPECT_EQ(scratch.read_file("copy"), "");
 }
@@ -153,7 +153,7 @@ TEST(FileCopyTest, ReportsWhyACopyFailedAndLeavesNoFile)
         {scratch.file("source"), scratch.file("directory"), CopyOutcome::FAILED},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(copy_file_atomically(c.source, c.destination), c.outcome) << c.source << " " << c.destination;
+        EXPECT_EQ(copy_file_atomically(c.source, c.destination).outcome, c.outcome) << c.source << " " << c.destination;
     EXPECT_EQ(scratch.list(), (std::vector<std::string>{"directory", "link", "source"}));
     EXPECT_EQ(scratch.list("directory"), std::vector<std::string>{});
     EXPECT_EQ(scratch.read_file("source"), "s");
@@ -168,8 +168,8 @@ TEST(FileCopyTest, AFullDiskKeepsTheOldFileAndLeavesNoTemporary)
         GTEST_SKIP() << small.error();
     scratch.write_file("small/FONT.SFS", "installed before");
     scratch.write_file("big", patterned_bytes(200 * 1024));
-    EXPECT_EQ(copy_file_atomically(scratch.file("big"), scratch.file("small/FONT.SFS")), CopyOutcome::DISK_FULL);
-    EXPECT_EQ(copy_file_atomically(scratch.file("big"), scratch.file("small/NEW.SFS")), CopyOutcome::DISK_FULL);
+    EXPECT_EQ(copy_file_atomically(scratch.file("big"), scratch.file("small/FONT.SFS")).outcome, CopyOutcome::DISK_FULL);
+    EXPECT_EQ(copy_file_atomically(scratch.file("big"), scratch.file("small/NEW.SFS")).outcome, CopyOutcome::DISK_FULL);
     EXPECT_EQ(scratch.list("small"), std::vector<std::string>{"FONT.SFS"});
     EXPECT_EQ(scratch.read_file("small/FONT.SFS"), "installed before");
 }
@@ -183,7 +183,7 @@ TEST(FileCopyTest, AReadOnlyDiskIsDenied)
         GTEST_SKIP() << disk.error();
     scratch.write_file("disk/FONT.SFS", "installed before");
     ASSERT_TRUE(disk.make_read_only());
-    EXPECT_EQ(copy_file_atomically(scratch.file("source"), scratch.file("disk/FONT.SFS")), CopyOutcome::ACCESS_DENIED);
+    EXPECT_EQ(copy_file_atomically(scratch.file("source"), scratch.file("disk/FONT.SFS")).outcome, CopyOutcome::ACCESS_DENIED);
     EXPECT_EQ(scratch.list("disk"), std::vector<std::string>{"FONT.SFS"});
     EXPECT_EQ(scratch.read_file("disk/FONT.SFS"), "installed before");
 }
