@@ -112,9 +112,12 @@ CopyResult run_copy(const std::string &source, const std::string &destination)
     const std::string source_name = last_name(host_source);
     const std::string destination_name = last_name(host_destination);
     const std::string target_directory = parent_directory(host_destination);
+    struct stat in_the_way;
+    const bool name_in_use = named != HostEntry::MISSING &&
+                             directory_entry_status(target_directory, destination_name, &in_the_way);
     result = copy_file_between({directory_descriptor(parent_directory(host_source)), source_name.c_str()},
                                {directory_descriptor(target_directory), destination_name.c_str()},
-                               named != HostEntry::MISSING);
+                               name_in_use ? &in_the_way : nullptr);
     if (result.outcome == CopyOutcome::COPIED) {
         note_file_put_in_place(target_directory, destination_name, result.placed);
         note_copied_into(target_directory);

@@ -86,7 +86,7 @@ bool read_entries(int fd, std::vector<Entry> *entries)
 {
     if (lseek(fd, 0, SEEK_SET) != 0)
         return false;
-    alignas(dirent64) char buffer[32768];
+    alignas(dirent64) char buffer[1 << 17];
     for (;;) {
         ssize_t count = getdents64(fd, buffer, sizeof buffer);
         if (count < 0)

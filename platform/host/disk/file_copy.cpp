@@ -129,9 +129,13 @@ mode_t new_file_mode()
 
 // The file in the destination's way, and whether it may be replaced: only a writable ordinary
 // file that is not the source itself. A link is looked through for the source only.
-CopyOutcome check_file_in_the_way(FileInDirectory destination, const struct stat &source_status, struct stat *old)
+// known is what the caller's listing says of it, or null to ask.
+CopyOutcome check_file_in_the_way(FileInDirectory destination, const struct stat &source_status,
+                                  const struct stat *known, struct stat *old)
 {
-    if (fstatat(destination.directory_fd, destination.name, old, AT_SYMLINK_NOFOLLOW) != 0)
+    if (known != nullptr)
+        *old = *known;
+    else if (fstatat(destination.directory_fd, destination.name, old, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? CopyOutcome::COPIED : outcome_of_error(errno);
     struct stat followed = *old;
     if (S_ISLNK(old->st_mode) && fstatat(destination.directory_fd, destination.name, &followed, 0) != 0)
@@ -146,7 +150,8 @@ CopyOutcome check_file_in_the_way(FileInDirectory destination, const struct stat
 std::string temporary_name()
 {
     static unsigned serial = 0;
-    return TEMPORARY_PREFIX + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    static const std::string prefix = TEMPORARY_PREFIX + std::to_string(getpid()) + "-";
+    return prefix + std::to_string(++serial);
 }
 
 std::string descriptor_path(int fd)
@@ -240,6 +245,10 @@ int fill_and_place_copy(CopyUnderWay *copy, struct stat *placed)
                                      copy->source.st_size, &copy->copied);
     if (error == 0 && copy->in_use && mode != new_file_mode() && fchmod(copy->copy_fd, mode) != 0)
         error = errno;
+    // The medium starts taking the copy now, while the next is made, so the flush at the end of
+    // the run waits for little.
+    if (error == 0 && !copy->in_use)
+        sync_file_range(copy->copy_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (error == 0) {
         keep_source_times(copy, placed);
         placed->st_mode = S_IFREG | mode;
@@ -253,13 +262,13 @@ int fill_and_place_copy(CopyUnderWay *copy, struct stat *placed)
     return error;
 }
 
-CopyResult copy_from_open_source(CopyUnderWay *copy, bool name_in_use)
+CopyResult copy_from_open_source(CopyUnderWay *copy, bool name_in_use, const struct stat *known)
 {
     if (fstat(copy->source_fd, &copy->source) != 0 || !S_ISREG(copy->source.st_mode))
         return failed(CopyOutcome::SOURCE_NOT_FOUND, 0);
     copy->in_use = false;
     if (name_in_use) {
-        CopyOutcome in_the_way = check_file_in_the_way(copy->destination, copy->source, &copy->old);
+        CopyOutcome in_the_way = check_file_in_the_way(copy->destination, copy->source, known, &copy->old);
         if (in_the_way != CopyOutcome::COPIED)
             return failed(in_the_way, 0);
         copy->in_use = true;
@@ -268,7 +277,7 @@ CopyResult copy_from_open_source(CopyUnderWay *copy, bool name_in_use)
     int error = fill_and_place_copy(copy, &result.placed);
     // A file of that name came after all: the copy starts again to replace it.
     if (error == EEXIST && !name_in_use && lseek(copy->source_fd, 0, SEEK_SET) == 0)
-        return copy_from_open_source(copy, true);
+        return copy_from_open_source(copy, true, nullptr);
     if (error != 0)
         return failed_with_errno(error);
     result.outcome = CopyOutcome::COPIED;
@@ -278,7 +287,7 @@ CopyResult copy_from_open_source(CopyUnderWay *copy, bool name_in_use)
 
 }  // namespace
 
-CopyResult copy_file_between(FileInDirectory source, FileInDirectory destination, bool name_in_use)
+CopyResult copy_file_between(FileInDirectory source, FileInDirectory destination, const struct stat *in_the_way)
 {
     if (stop_requested())
         return failed(CopyOutcome::INTERRUPTED, EINTR);
@@ -291,7 +300,7 @@ CopyResult copy_file_between(FileInDirectory source, FileInDirectory destination
     CopyUnderWay copy = {};
     copy.source_fd = source_fd;
     copy.destination = destination;
-    CopyResult result = copy_from_open_source(&copy, name_in_use);
+    CopyResult result = copy_from_open_source(&copy, in_the_way != nullptr, in_the_way);
     close(source_fd);
     return result;
 }
@@ -305,7 +314,7 @@ CopyResult copy_file_atomically(const std::string &source, const std::string &de
     CopyResult result = source_directory < 0 ? failed(CopyOutcome::SOURCE_NOT_FOUND, errno)
                                              : copy_file_between({source_directory, source_name.c_str()},
                                                                  {destination_directory, destination_name.c_str()},
-                                                                 false);
+                                                                 nullptr);
     if (source_directory >= 0)
         close(source_directory);
     if (destination_directory >= 0)

@@ -38,10 +38,11 @@ struct FileInDirectory {
 // behind by a failure or a stop. An ordinary file without write permission (DOS's read-only
 // attribute) and anything that is no ordinary file are not replaced. The copy keeps the source's
 // times where the file system lets them be set; a replaced file keeps its mode, a new one gets
-// the mode of a new file. name_in_use says that the destination's name is known to be taken.
+// the mode of a new file. in_the_way is what the caller knows (lstat's word) of a file at the
+// destination's name, null when it knows of none.
 // Only linking the finished copy into place holds the ending signals and a stop of the job back;
 // between chunks of the copy a requested stop ends it: INTERRUPTED.
-CopyResult copy_file_between(FileInDirectory source, FileInDirectory destination, bool name_in_use);
+CopyResult copy_file_between(FileInDirectory source, FileInDirectory destination, const struct stat *in_the_way);
 
 // The same between two host paths, their directories opened for the one copy.
 CopyResult copy_file_atomically(const std::string &source, const std::string &destination);
