@@ -3,6 +3,7 @@
 // and a drive whose free blocks are partly kept for the superuser.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -92,6 +93,23 @@ TEST_F(TargetFiles, NoNameOfTheTargetIsReportedAsLeftOut)
 
     expect_golden_screen(run.screen_dump, "completion");
     EXPECT_EQ(run.standard_error, "");
+}
+
+// The installer names every file in lower case; on the host a new file keeps the name the disk
+// gives it, and a replaced one the name it has in the target.
+TEST_F(TargetFiles, CopiedFilesKeepTheirHostNames)
+{
+    ASSERT_EQ(rename(disk.file("courier.sfs").c_str(), disk.file("COURIER.SFS").c_str()), 0);
+    ASSERT_EQ(rename(disk.file("fnx.exe").c_str(), disk.file("Fnx.Exe").c_str()), 0);
+    target.write_file("KFONT/Symbol.DSS", "an earlier symbol set");
+
+    ProgramRun run = install_into_kfont();
+
+    expect_golden_screen(run.screen_dump, "completion");
+    EXPECT_EQ(target.list("KFONT"), (std::vector<std::string>{"COURIER.SFS", "Fnx.Exe", "Symbol.DSS", "helv12b.sfs",
+                                                              "lineprt.dss", "manual.exe", "manual.txt",
+                                                              "presets.pjl", "tmsrmn10.sfs"}));
+    EXPECT_EQ(target.read_file("KFONT/Symbol.DSS"), disk.read_file("symbol.dss"));
 }
 
 // An ext4 image of 8 MB with half its blocks kept for the superuser, mounted on a loop device.

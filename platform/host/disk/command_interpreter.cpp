@@ -110,7 +110,11 @@ CopyResult run_copy(const std::string &source, const std::string &destination)
     if (!resolve_destination(source, destination, &host_destination, &named))
         return result;
     const std::string source_name = last_name(host_source);
-    const std::string destination_name = last_name(host_destination);
+    // A new file of the source's DOS name takes the source's host name, as the disk spells it.
+    const std::string destination_name = named == HostEntry::MISSING &&
+                                                 equal_ignoring_case(source_name, last_name(host_destination))
+                                             ? source_name
+                                             : last_name(host_destination);
     const std::string target_directory = parent_directory(host_destination);
     struct stat in_the_way;
     const bool name_in_use = named != HostEntry::MISSING &&

@@ -303,7 +303,7 @@ TEST_F(DriveMapTest, AFileReplacedByADirectoryIsSeenAsOne)
 // A copy of this program's own is known to the listing at once, and the search shows it.
 TEST_F(DriveMapTest, OwnCopiesAreListed)
 {
-    disk.write_file("SOURCE.SFS", "font");
+    disk.write_file("source.sfs", "font");
     disk.make_directory("KFONT");
     EXPECT_EQ(test_file("C:\\KFONT\\SOURCE.SFS"), -1);
     ASSERT_EQ(run_command_line("copy SOURCE.SFS C:\\KFONT\\source.sfs >NUL"), COMMAND_DONE);

@@ -1,5 +1,6 @@
 #include "platform/host/disk/file_copy.h"
 #include "platform/host/posix/ending_signals.h"
+#include "platform/host/posix/stop_request.h"
 #include "temp_dir.h"
 
 #include <csignal>
@@ -8,6 +9,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -202,10 +206,53 @@ TEST(FileCopyTest, LeavesTheSignalMaskAsItFoundIt)
         EXPECT_EQ(sigismember(&after, signal_number), sigismember(&before, signal_number)) << signal_number;
 }
 
+// Ctrl-C as a request to stop (a handler that notes it, no SA_RESTART): the copy under way ends
+// between two chunks with nothing left at its name. In a child, as the request lasts the run.
+TEST(FileCopyTest, AStopRequestedDuringTheCopyEndsItAndLeavesNothing)
+{
+    TempDir scratch;
+    scratch.write_file("big", patterned_bytes(200 * 1024 * 1024));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        struct sigaction action = {};
+        action.sa_handler = [](int) { request_stop(); };
+        sigaction(SIGINT, &action, nullptr);
+        ssize_t ignored = write(ready[1], "r", 1);
+        (void)ignored;
+        _exit(static_cast<int>(copy_file_atomically(scratch.file("big"), scratch.file("copy")).outcome));
+    }
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    // Once the child holds its unnamed copy open, the copy is under way.
+    const std::string descriptors = "/proc/" + std::to_string(child) + "/fd";
+    bool under_way = false;
+    for (int wait = 0; wait < 20000 && !under_way; ++wait) {
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(descriptors, error))
+            if (std::filesystem::read_symlink(entry.path(), error).string().rfind(scratch.file("#"), 0) == 0)
+                under_way = true;
+        if (!under_way)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(under_way) << "the copy did not start";
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(CopyOutcome::INTERRUPTED));
+    EXPECT_EQ(scratch.list(), std::vector<std::string>{"big"});
+}
+
 class FileCopyInterruptTest : public ::testing::TestWithParam<int> {};
 
 // A child copies a large file and is sent an ending signal while it copies: the signal ends it
-// only after the copy, so the final name holds the whole file, and no temporary is left either way.
+// where it is, and the final name holds the whole file or nothing; no temporary is left either way.
 TEST_P(FileCopyInterruptTest, AnInterruptDuringTheCopyLeavesNoPartialFile)
 {
     const int signal_number = GetParam();
