@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -206,29 +207,40 @@ TEST(FileCopyTest, LeavesTheSignalMaskAsItFoundIt)
         EXPECT_EQ(sigismember(&after, signal_number), sigismember(&before, signal_number)) << signal_number;
 }
 
-// Ctrl-C as a request to stop (a handler that notes it, no SA_RESTART): the copy under way ends
-// between two chunks with nothing left at its name. In a child, as the request lasts the run.
-TEST(FileCopyTest, AStopRequestedDuringTheCopyEndsItAndLeavesNothing)
+// Forks a child that runs set_up and then copies scratch's "big" to "copy", ending with the
+// copy's outcome as its exit status; returns its id once it is about to copy, -1 on failure.
+pid_t start_copy_in_child(const TempDir &scratch, const std::function<void()> &set_up)
 {
-    TempDir scratch;
-    scratch.write_file("big", patterned_bytes(200 * 1024 * 1024));
     int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
     if (child == 0) {
         close(ready[0]);
-        struct sigaction action = {};
-        action.sa_handler = [](int) { request_stop(); };
-        sigaction(SIGINT, &action, nullptr);
+        set_up();
         ssize_t ignored = write(ready[1], "r", 1);
         (void)ignored;
         _exit(static_cast<int>(copy_file_atomically(scratch.file("big"), scratch.file("copy")).outcome));
     }
     close(ready[1]);
     char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const bool started = child > 0 && read(ready[0], &byte, 1) == 1;
     close(ready[0]);
+    return started ? child : -1;
+}
+
+// Ctrl-C as a request to stop (a handler that notes it, no SA_RESTART): the copy under way ends
+// between two chunks with nothing left at its name. In a child, as the request lasts the run.
+TEST(FileCopyTest, AStopRequestedDuringTheCopyEndsItAndLeavesNothing)
+{
+    TempDir scratch;
+    scratch.write_file("big", patterned_bytes(200 * 1024 * 1024));
+    const pid_t child = start_copy_in_child(scratch, [] {
+        struct sigaction action = {};
+        action.sa_handler = [](int) { request_stop(); };
+        sigaction(SIGINT, &action, nullptr);
+    });
+    ASSERT_GT(child, 0);
     // Once the child holds its unnamed copy open, the copy is under way.
     const std::string descriptors = "/proc/" + std::to_string(child) + "/fd";
     bool under_way = false;
@@ -260,24 +272,12 @@ TEST_P(FileCopyInterruptTest, AnInterruptDuringTheCopyLeavesNoPartialFile)
     const size_t size = 64 * 1024 * 1024;
     scratch.write_file("big", patterned_bytes(size));
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
+        const pid_t child = start_copy_in_child(scratch, [signal_number] {
             signal(signal_number, SIG_DFL);
             const rlimit no_core = {0, 0};  // SIGQUIT would dump one
             setrlimit(RLIMIT_CORE, &no_core);
-            ssize_t ignored = write(ready[1], "r", 1);
-            (void)ignored;
-            copy_file_atomically(scratch.file("big"), scratch.file("copy"));
-            _exit(0);
-        }
-        close(ready[1]);
-        char byte;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
+        });
+        ASSERT_GT(child, 0);
         usleep(1000 * attempt);
         kill(child, signal_number);
         int status = 0;
