@@ -6,11 +6,13 @@
 #include "platform/host/disk/dos_names.h"
 #include "platform/host/disk/dos_path.h"
 #include "platform/host/disk/drive_map.h"
+#include "platform/host/disk/failure_reasons.h"
 #include "platform/host/disk/file_copy.h"
 #include "platform/host/disk/flush_copies.h"
 #include "platform/host/terminal/terminal_display.h"
 #include "platform/host/posix/write_all.h"
 
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -82,6 +84,29 @@ bool resolve_destination(const std::string &source, const std::string &destinati
     return resolve_dos_path((inside + source_path.components.back()).c_str(), host_destination, named);
 }
 
+// Why the copy failed, in the host's words where it gave an error number.
+std::string reason_of(const CopyResult &result)
+{
+    if (result.error != 0)
+        return strerror(result.error);
+    switch (result.outcome) {
+    case CopyOutcome::ACCESS_DENIED:
+        return "the file there has no write permission (read-only)";
+    case CopyOutcome::SAME_FILE:
+        return "source and destination are one file";
+    case CopyOutcome::SOURCE_NOT_FOUND:
+        return "the source is no ordinary file";
+    default:
+        return "what is there is no ordinary file";
+    }
+}
+
+void note_copy_failure(const std::string &source, const std::string &destination, const CopyResult &result)
+{
+    if (result.outcome != CopyOutcome::COPIED && result.outcome != CopyOutcome::INTERRUPTED)
+        note_failure_reason(source + " could not be copied to " + destination + ": " + reason_of(result));
+}
+
 std::string last_name(const std::string &host_path)
 {
     return host_path.substr(host_path.find_last_of('/') + 1);
@@ -104,11 +129,15 @@ CopyResult run_copy(const std::string &source, const std::string &destination)
     HostEntry named;
     CopyResult result = {};
     result.outcome = CopyOutcome::SOURCE_NOT_FOUND;
-    if (!resolve_dos_path(source.c_str(), &host_source))
+    if (!resolve_dos_path(source.c_str(), &host_source)) {
+        note_failure_reason(source + " could not be copied: its path leads off its drive");
         return result;
+    }
     result.outcome = CopyOutcome::PATH_NOT_FOUND;
-    if (!resolve_destination(source, destination, &host_destination, &named))
+    if (!resolve_destination(source, destination, &host_destination, &named)) {
+        note_failure_reason(host_source + " could not be copied to " + destination + ": that path leads off its drive");
         return result;
+    }
     const std::string source_name = last_name(host_source);
     // A new file of the source's DOS name takes the source's host name, as the disk spells it.
     const std::string destination_name = named == HostEntry::MISSING &&
@@ -126,6 +155,7 @@ CopyResult run_copy(const std::string &source, const std::string &destination)
         note_file_put_in_place(target_directory, destination_name, result.placed);
         note_copied_into(target_directory);
     }
+    note_copy_failure(host_source, host_path_in(target_directory, destination_name), result);
     return result;
 }
 

@@ -3,8 +3,10 @@
 #include "platform/host/disk/directory_listing.h"
 #include "platform/host/disk/host_paths.h"
 #include "platform/host/disk/drive_map.h"
+#include "platform/host/disk/failure_reasons.h"
 #include "platform/host/disk/flush_copies.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,8 +55,14 @@ int16_t change_directory(const char *path)
 int16_t make_directory(const char *path)
 {
     std::string host_path;
-    if (!resolve_dos_path(path, &host_path) || mkdir(host_path.c_str(), 0777) != 0)
+    if (!resolve_dos_path(path, &host_path)) {
+        note_failure_reason(std::string("the directory ") + path + " could not be made: its path leads off its drive");
         return -1;
+    }
+    if (mkdir(host_path.c_str(), 0777) != 0) {
+        note_failure_reason("the directory " + host_path + " could not be made: " + strerror(errno));
+        return -1;
+    }
     forget_directory_listing(parent_directory(host_path));
     return 0;
 }

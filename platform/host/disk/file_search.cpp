@@ -105,6 +105,13 @@ bool describe_entry(const std::string &dos_directory, const std::string &host_di
     return true;
 }
 
+bool leads_to_a_file_on_the_drive(const std::string &dos_directory, const std::string &name)
+{
+    std::string host_path;
+    struct stat status;
+    return resolve_dos_path((dos_directory + name).c_str(), &host_path) && stat(host_path.c_str(), &status) == 0;
+}
+
 bool has_wildcard(const std::string &pattern)
 {
     return pattern.find_first_of("*?") != std::string::npos;
@@ -168,6 +175,8 @@ bool search_directory(const std::string &dos_directory, const std::string &name_
         FoundEntry found;
         if (describe_entry(dos_directory, host_directory, entry, attribute_mask, &found))
             matches->push_back(found);
+        else if (entry.type == EntryType::SYMBOLIC_LINK && !leads_to_a_file_on_the_drive(dos_directory, entry.name))
+            note_left_out_file(host_path_in(host_directory, entry.name), "a link that leads off the disk or nowhere");
     }
     return true;
 }
