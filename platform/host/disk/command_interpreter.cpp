@@ -15,26 +15,47 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
-#include <vector>
+#include <strings.h>
 
 namespace {
 
 const char BAD_COMMAND[] = "Bad command or file name";
 
-std::vector<std::string> split_at_blanks(const std::string &line)
+// A command line taken apart in a buffer of its own: COPY, two names and >NUL are the most.
+const int MOST_WORDS = 4;
+const size_t LONGEST_LINE = 511;
+
+struct CommandWords {
+    char text[LONGEST_LINE + 1];
+    const char *word[MOST_WORDS];
+    int count;
+};
+
+bool is_blank(char character)
 {
-    std::vector<std::string> words;
-    std::string word;
-    for (size_t i = 0; i <= line.size(); ++i) {
-        if (i < line.size() && line[i] != ' ' && line[i] != '\t') {
-            word += line[i];
+    return character == ' ' || character == '\t';
+}
+
+// The words of line between blanks and tabs; false for a line too long or of too many words.
+bool split_at_blanks(const char *line, CommandWords *words)
+{
+    const size_t length = strlen(line);
+    if (length > LONGEST_LINE)
+        return false;
+    memcpy(words->text, line, length + 1);
+    words->count = 0;
+    for (char *at = words->text; *at != '\0';) {
+        if (is_blank(*at)) {
+            *at++ = '\0';
             continue;
         }
-        if (!word.empty())
-            words.push_back(word);
-        word.clear();
+        if (words->count == MOST_WORDS)
+            return false;
+        words->word[words->count++] = at;
+        while (*at != '\0' && !is_blank(*at))
+            ++at;
     }
-    return words;
+    return true;
 }
 
 // Nobody is told when the interpreter's own output fails, as in DOS.
@@ -163,18 +184,19 @@ CopyResult run_copy(const std::string &source, const std::string &destination)
 
 int16_t interpret_command_line(const char *command_line, int output_fd)
 {
-    std::vector<std::string> words = split_at_blanks(command_line);
-    if (!words.empty() && equal_ignoring_case(words.back(), ">NUL")) {
+    CommandWords words;
+    const bool split = split_at_blanks(command_line, &words);
+    if (split && words.count > 0 && strcasecmp(words.word[words.count - 1], ">NUL") == 0) {
         output_fd = -1;
-        words.pop_back();
+        --words.count;
     }
     DosPath destination;
-    if (words.size() != 3 || !equal_ignoring_case(words[0], "COPY") || !names_a_file(words[1]) ||
-        !parse_dos_path(words[2].c_str(), &destination)) {
+    if (!split || words.count != 3 || strcasecmp(words.word[0], "COPY") != 0 || !names_a_file(words.word[1]) ||
+        !parse_dos_path(words.word[2], &destination)) {
         write_message(output_fd, BAD_COMMAND);
         return COMMAND_FAILED;
     }
-    const CopyOutcome outcome = run_copy(words[1], words[2]).outcome;
+    const CopyOutcome outcome = run_copy(words.word[1], words.word[2]).outcome;
     if (outcome == CopyOutcome::INTERRUPTED)
         return COMMAND_INTERRUPTED;
     write_message(output_fd, message_of(outcome));
