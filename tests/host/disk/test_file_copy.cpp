@@ -6,7 +6,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <chrono>
@@ -227,6 +231,32 @@ pid_t start_copy_in_child(const TempDir &scratch, const std::function<void()> &s
     const bool started = child > 0 && read(ready[0], &byte, 1) == 1;
     close(ready[0]);
     return started ? child : -1;
+}
+
+// Where the file system refuses to set times (some network and FUSE mounts), the copy still
+// counts: here the kernel refuses utimensat to a child through a seccomp filter.
+TEST(FileCopyTest, TimesThatCannotBeSetFailNothing)
+{
+    TempDir scratch;
+    scratch.write_file("big", "a font whose times the target cannot take");
+    const pid_t child = start_copy_in_child(scratch, [] {
+        struct sock_filter refuse_times[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_utimensat, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        struct sock_fprog program = {sizeof refuse_times / sizeof refuse_times[0], refuse_times};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(100);
+    });
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_NE(WEXITSTATUS(status), 100) << "no seccomp filter could be set";
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(CopyOutcome::COPIED));
+    EXPECT_EQ(scratch.read_file("copy"), scratch.read_file("big"));
 }
 
 // Ctrl-C as a request to stop (a handler that notes it, no SA_RESTART): the copy under way ends
