@@ -13,4 +13,7 @@ void note_copied_into(const std::string &host_directory);
 // first that failed.
 int flush_copied_files();
 
+// Forgets what was noted without flushing it. For tests and start-up.
+void forget_copies_to_flush();
+
 #endif

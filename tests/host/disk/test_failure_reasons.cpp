@@ -1,10 +1,13 @@
 // The reasons noted for standard error: the host's own words and the host path of what failed.
+#include "platform/host/disk/directory_listing.h"
 #include "platform/host/disk/failure_reasons.h"
+#include "platform/host/disk/flush_copies.h"
 #include "platform/host/disk/left_out_files.h"
 #include "platform/platform.h"
 #include "drive_map_fixture.h"
 #include "temp_dir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -62,6 +65,21 @@ TEST_F(FailureReasons, AFileThatCannotBeCopiedIsNamedWithWhy)
                   disk.file("COURIER.SFS") + " could not be copied to " + target.file("MISSING/COURIER.SFS") +
                       ": No such file or directory",
               }));
+}
+
+// The completion screen cannot be taken back once the flush fails; standard error says so.
+TEST_F(FailureReasons, CopiesThatCannotReachTheMediumAreNamed)
+{
+    target.make_directory("KFONT");
+    ASSERT_EQ(run_command_line("copy COURIER.SFS C:\\KFONT\\COURIER.SFS >NUL"), COMMAND_DONE);
+    std::filesystem::remove_all(target.file("KFONT"));
+    forget_directory_listings();
+
+    EXPECT_NE(flush_copied_files(), 0);
+    EXPECT_EQ(failure_reason_lines(),
+              std::vector<std::string>{"the files copied to " + target.file("KFONT") +
+                                       " could not be written to the medium: No such file or directory"});
+    EXPECT_EQ(flush_copied_files(), 0) << "a flush is asked once";
 }
 
 TEST_F(FailureReasons, AFontThatIsALinkOffTheDiskIsNamedAsLeftOut)
