@@ -14,8 +14,8 @@
 
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <strings.h>
+#include <unistd.h>
 
 namespace {
 
