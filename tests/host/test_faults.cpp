@@ -584,9 +584,9 @@ private:
     pid_t program_ = -1;
 };
 
-// A stop of the job while large fonts are copied waits until the file under way is whole; the
-// run then goes on to its end.
-TEST(FaultTest, AStopDuringTheCopiesWaitsUntilTheFileIsWhole)
+// A stop of the job while large fonts are copied stops the copy where it is, unnamed, so the
+// target shows only whole files meanwhile; the run then goes on to its end.
+TEST(FaultTest, AStopDuringTheCopiesLeavesOnlyWholeFilesInView)
 {
     const int FONT_COUNT = 40;
     ScratchDirectory disk;
