@@ -42,7 +42,7 @@ int32_t size_in_target(const char *path)
     SearchRecord record;
     if (start_directory_search(path, ANY_FILE, &record) != 0)
         return -1;
-    return static_cast<int32_t>(record.size);
+    return capped_file_size(record.size);
 }
 
 void add_copy(const CopySizes *sizes, const FreeSpace *space, SpaceNeed *need)

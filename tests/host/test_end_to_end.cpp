@@ -103,8 +103,8 @@ protected:
         std::map<std::string, fs::path> copies;
         const fs::path into = ending.target_directory;
         for (const auto &entry : fs::directory_iterator(disk.path())) {
-            std::string name = entry.path().filename().string();
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            // A copy keeps the name the disk gives it.
+            const std::string name = entry.path().filename().string();
             const std::vector<std::string> &made = ending.directories_on_c;
             const bool in_the_way = std::find(made.begin(), made.end(), (into / name).string()) != made.end();
             copies[(in_the_way ? into / name / name : into / name).string()] = entry.path();
@@ -341,8 +341,8 @@ TEST_F(EndToEnd, OfTwoNamesDifferingInCaseTheListedOneIsCopied)
     disk.write_file("DUP.SFS", "the upper-case file");
     const ProgramRun result = run(ENTER + ENTER);
     expect_golden_screen(result.screen_dump, "completion");
-    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "dup.sfs"), "the upper-case file");
-    EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "DUP.SFS"));
+    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "DUP.SFS"), "the upper-case file");
+    EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "dup.sfs"));
     EXPECT_NE(unwrapped(result.standard_error).find(disk.str() + "/dup.sfs: the same DOS name as DUP.SFS\n"), std::string::npos)
         << result.standard_error;
 }

@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 int16_t get_free_space(const char *directory, FreeSpace *space)
 {
@@ -14,8 +13,9 @@ int16_t get_free_space(const char *directory, FreeSpace *space)
     if (!resolve_dos_path(directory, &host_path) || statvfs(host_path.c_str(), &status) != 0 ||
         status.f_frsize == 0)
         return -1;
-    // Blocks kept for the superuser are free to a run as root.
-    const fsblkcnt_t free_blocks = geteuid() == 0 ? status.f_bfree : status.f_bavail;
+    // What df shows as available, for root too: whether root may use the blocks kept for the
+    // superuser depends on capabilities and on whom they are kept for, which statvfs cannot tell.
+    const fsblkcnt_t free_blocks = status.f_bavail;
     const fsblkcnt_t most = std::numeric_limits<uint32_t>::max();
     space->unit_size = static_cast<uint32_t>(status.f_frsize);
     space->free_units = static_cast<uint32_t>(free_blocks < most ? free_blocks : most);
