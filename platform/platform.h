@@ -100,6 +100,10 @@ struct FreeSpace {
 // The free space of the drive that holds directory (a DOS path). 0, or -1 when it cannot be told.
 int16_t get_free_space(const char *directory, FreeSpace *space);
 
+// What an install refused for want of room needed there, in space's units, for the platform to
+// tell beside the screen's own line where it can (the host: standard error after the run).
+void report_space_needed(const char *directory, uint32_t needed_units, const FreeSpace *space);
+
 // ---- Command interpreter ----
 
 // What running a command line gave. MS-DOS's COMMAND.COM reports no failure of its COPY, so

@@ -231,6 +231,16 @@ TEST_P(TooSmallDisk, IsRefusedBeforeAnyCopy)
     EXPECT_EQ(run.exit_status, 1);
     // The bar waits with no cell marked above the ending; the DOS program shows the same on FAT.
     expect_golden_screen(run.screen_dump, "not_enough_space", not_enough_space_on(c.drive));
+    // Standard error gives the figures: three fonts of 300 KB against a disk of 512 KB.
+    const std::string told = unwrapped(run.standard_error);
+    const std::string lead = "not enough space for the install in " + target.str() + "/KFONT: ";
+    unsigned needed_kb = 0;
+    unsigned free_kb = 0;
+    ASSERT_NE(told.find(lead), std::string::npos) << run.standard_error;
+    ASSERT_EQ(sscanf(told.c_str() + told.find(lead) + lead.size(), "%u KB needed, %u KB free", &needed_kb, &free_kb), 2);
+    EXPECT_GE(needed_kb, c.earlier_install ? 600u : 900u);
+    EXPECT_LE(free_kb, 512u);
+    EXPECT_LT(free_kb, needed_kb);
     if (c.earlier_install) {
         EXPECT_EQ(target.list("KFONT"), (std::vector<std::string>{"courier.sfs", "notes.txt"}));
         for (const auto &[name, contents] : old)

@@ -1,6 +1,7 @@
 // Free space of the host file system that holds a drive's directory, in its fundamental blocks.
 #include "platform/platform.h"
 #include "platform/host/disk/drive_map.h"
+#include "platform/host/disk/failure_reasons.h"
 
 #include <limits>
 #include <string>
@@ -22,4 +23,23 @@ int16_t get_free_space(const char *directory, FreeSpace *space)
     // The copy writes a temporary beside the old file and renames it over it at the end.
     space->copy_keeps_old_file = 1;
     return 0;
+}
+
+namespace {
+
+uint64_t kilobytes(uint64_t units, uint32_t unit_size)
+{
+    return (units * unit_size + 1023) / 1024;
+}
+
+}  // namespace
+
+void report_space_needed(const char *directory, uint32_t needed_units, const FreeSpace *space)
+{
+    std::string host_path;
+    if (!resolve_dos_path(directory, &host_path))
+        host_path = directory;
+    note_failure_reason("not enough space for the install in " + host_path + ": " +
+                        std::to_string(kilobytes(needed_units, space->unit_size)) + " KB needed, " +
+                        std::to_string(kilobytes(space->free_units, space->unit_size)) + " KB free");
 }
