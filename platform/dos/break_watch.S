@@ -13,9 +13,15 @@
     .set KEYS_END, 0x82
     .set CTRL_C, 3
 
-// INT 23h: DOS met a Ctrl-C during one of our calls. Returning with IRET makes DOS go on.
+// INT 23h: DOS met a Ctrl-C during one of our calls. Returning with IRET makes DOS go on, with
+// interrupts enabled whatever the flags DOS called with: the keyboard must go on being heard.
 break_handler:
     movb $1, %cs:break_seen
+    pushw %bp
+    movw %sp, %bp
+    orw $0x0200, 6(%bp)
+    popw %bp
+    sti
     iret
 
 // INT 09h while a child runs: the BIOS handles the key first, and a Ctrl-C it put into the

@@ -23,24 +23,26 @@ void let_dos_look_for_break()
     call_dos(&registers);
 }
 
-// Ctrl-C (ASCII 3) or Ctrl-Break (the BIOS stores it as 0000h) first in the buffer.
-bool break_key_waiting()
+}  // namespace
+
+bool is_break_key(int32_t key)
 {
-    const int32_t key = peek_bios_key();
     return key == 0 || (key > 0 && (key & 0xFF) == CTRL_C);
 }
 
-}  // namespace
-
 bool user_asked_to_stop()
 {
+    // DOS looks first, with 0Bh, which never waits: FreeDOS takes a Ctrl-C out of the keyboard
+    // buffer at any call and keeps it as a break of its own, which only a console call hands to
+    // our break handler; and its keyboard handler tells it of a Ctrl-C at once, so that a Ctrl-C
+    // taken from the buffer before DOS takes it would leave DOS waiting for it in a read.
     let_dos_look_for_break();
-    if (take_bios_break_flag() || break_key_waiting())
+    if (take_bios_break_flag() || is_break_key(peek_bios_key()))
         break_seen = 1;
     if (!break_seen)
         return false;
-    // Nothing of the break may show at the next DOS prompt.
-    take_bios_keys();
+    // Nothing of the break may show at the next DOS prompt: DOS takes what it knows of, then the
+    // keys still waiting go.
     let_dos_look_for_break();
     take_bios_keys();
     return true;

@@ -16,6 +16,9 @@ int32_t peek_bios_key();
 extern volatile uint8_t break_seen;
 }
 
+// Ctrl-C (character 3) or Ctrl-Break (stored by the BIOS as 0000h), as peek_bios_key gives it.
+bool is_break_key(int32_t key);
+
 // True once the user has asked to stop: a break noted, the BIOS's Ctrl-Break flag, or a Ctrl-C or
 // Ctrl-Break first in the keyboard buffer. The keys then waiting are taken, so that none of them
 // shows at the next DOS prompt.

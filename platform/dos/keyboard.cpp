@@ -1,7 +1,7 @@
-// Keys through DOS, so redirection behaves as DOS makes it. Only the console is read with function
-// 08h; any other input (a file, NUL, a serial device) is read as bytes, and at its end every
-// further key is Esc, so an unattended run always ends. At the console, Ctrl-C and Ctrl-Break are
-// the user's request to stop, not DOS's ending of the program.
+// Keys as DOS hands them over, so redirection behaves as DOS makes it: the console (IOCTL says so)
+// is read through the BIOS; any other input (a file, NUL, a serial device) is read as bytes, and
+// at its end every further key is Esc, so an unattended run always ends. At the console, Ctrl-C
+// and Ctrl-Break are the user's request to stop, not DOS's ending of the program.
 #include "platform/platform.h"
 #include "platform/dos/break_watch.h"
 #include "platform/dos/dos_handles.h"
@@ -13,7 +13,6 @@ const uint16_t IS_DEVICE = 0x80;
 const uint16_t IS_CONSOLE_INPUT = 0x01;
 const uint16_t IS_NULL_DEVICE = 0x04;
 const int16_t KEY_ESCAPE_CODE = 27;
-const int16_t CTRL_C = 3;
 
 enum InputKind { CONSOLE_INPUT, NULL_INPUT, BYTE_INPUT };
 
@@ -44,34 +43,31 @@ int16_t read_input_byte()
     return byte;
 }
 
-// Function 0Bh looks for Ctrl-C as it tells whether a key waits, so the break handler notes one
-// at once; function 08h alone would go on waiting for the next key after the handler returned.
-bool console_key_waiting()
-{
-    CpuRegisters registers = {};
-    registers.ax = 0x0B00;
-    call_dos(&registers);
-    return (registers.ax & 0xFF) != 0;
-}
-
+// The console's keys straight from the BIOS: a DOS console call that meets Ctrl-C runs our break
+// handler and then does its work again, and a read then waits for the key after the Ctrl-C
+// (FreeDOS does so at random). A key without a character code gives 0, then its scan code.
 int16_t read_console_key()
 {
-    // The byte after an extended key's 0 is a scan code, and scan code 3 is no Ctrl-C.
-    static bool scan_code_next = false;
-    for (;;) {
-        if (user_asked_to_stop())
-            return KEYBOARD_BREAK;
-        if (!console_key_waiting())
+    static int16_t scan_code_next = -1;
+    if (scan_code_next >= 0) {
+        const int16_t scan_code = scan_code_next;
+        scan_code_next = -1;
+        return scan_code;
+    }
+    // A Ctrl-C or Ctrl-Break first in the buffer is left for user_asked_to_stop, which lets DOS
+    // take it first.
+    while (!user_asked_to_stop()) {
+        const int32_t key = peek_bios_key();
+        if (key < 0 || is_break_key(key))
             continue;
         CpuRegisters registers = {};
-        registers.ax = 0x0800;
-        call_dos(&registers);
-        const int16_t key = static_cast<int16_t>(registers.ax & 0xFF);
-        const bool scan_code = scan_code_next;
-        scan_code_next = !scan_code && key == 0;
-        // A DOS that hands Ctrl-C over as a key (DOSBox's does) still means a stop.
-        return key == CTRL_C && !scan_code ? KEYBOARD_BREAK : key;
+        call_keyboard_bios(&registers);
+        const int16_t character = static_cast<int16_t>(registers.ax & 0xFF);
+        if (character == 0)
+            scan_code_next = static_cast<int16_t>(registers.ax >> 8);
+        return character;
     }
+    return KEYBOARD_BREAK;
 }
 
 }  // namespace
