@@ -22,7 +22,6 @@
 #include "installer/phases.h"
 #include "installer_fixture.h"
 #include "platform/host/disk/command_interpreter.h"
-#include "platform/host/posix/ending_signals.h"
 #include "key_feed.h"
 #include "program_run.h"
 #include "screen_text.h"
