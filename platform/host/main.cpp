@@ -4,6 +4,7 @@
 #include "installer/run_installer.h"
 #include "platform/host/disk/command_interpreter.h"
 #include "platform/host/disk/drive_map.h"
+#include "platform/host/disk/failure_reasons.h"
 #include "platform/host/disk/left_out_files.h"
 #include "platform/host/keyboard/keyboard.h"
 #include "platform/host/error_lines.h"
@@ -181,6 +182,13 @@ void explain_missing_companion(const SetUp &set_up)
     }
 }
 
+// The screen's failure line says what failed; this says why, in the host's words.
+void report_failure_reasons()
+{
+    for (const std::string &line : failure_reason_lines())
+        report_error(line);
+}
+
 // Ctrl-C ended the run on the abort screen: what was copied stays, so say how much and where.
 void report_stop()
 {
@@ -202,6 +210,7 @@ int finish_run(const SetUp &set_up, int status)
     restore_terminal();
     tell_unshown_ending();
     report_left_out_files();
+    report_failure_reasons();
     explain_missing_companion(set_up);
     report_stop();
     if (!replace_file_contents(set_up.screen_dump_fd, format_screen_dump(screen_model())))

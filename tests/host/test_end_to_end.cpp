@@ -103,8 +103,8 @@ protected:
         std::map<std::string, fs::path> copies;
         const fs::path into = ending.target_directory;
         for (const auto &entry : fs::directory_iterator(disk.path())) {
-            std::string name = entry.path().filename().string();
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            // A copy keeps the name the disk gives it.
+            const std::string name = entry.path().filename().string();
             const std::vector<std::string> &made = ending.directories_on_c;
             const bool in_the_way = std::find(made.begin(), made.end(), (into / name).string()) != made.end();
             copies[(in_the_way ? into / name / name : into / name).string()] = entry.path();
@@ -341,8 +341,8 @@ TEST_F(EndToEnd, OfTwoNamesDifferingInCaseTheListedOneIsCopied)
     disk.write_file("DUP.SFS", "the upper-case file");
     const ProgramRun result = run(ENTER + ENTER);
     expect_golden_screen(result.screen_dump, "completion");
-    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "dup.sfs"), "the upper-case file");
-    EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "DUP.SFS"));
+    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "DUP.SFS"), "the upper-case file");
+    EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "dup.sfs"));
     EXPECT_NE(unwrapped(result.standard_error).find(disk.str() + "/dup.sfs: the same DOS name as DUP.SFS\n"), std::string::npos)
         << result.standard_error;
 }
@@ -365,3 +365,45 @@ TEST_F(EndToEnd, FontsWithoutADosNameAreNamedOnStandardError)
 }
 
 }  // namespace
+
+// A failure ending's line on the screen says what failed; standard error then says why, in the
+// host's words and with the host path.
+struct ReasonCase {
+    const char *name;
+    void (*prepare)(ScratchDirectory &disk, ScratchDirectory &target);
+    const char *keys;
+    const char *golden;
+    GoldenValues golden_values;
+    const char *reason;  // the end of a line; "{C}" stands for the host directory of drive C:
+};
+
+class FailureReasons : public EndToEnd, public ::testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(FailureReasons, AreToldOnStandardError)
+{
+    const ReasonCase &c = GetParam();
+    c.prepare(disk, target);
+    const ProgramRun result = run(c.keys);
+    EXPECT_EQ(result.exit_status, 1);
+    expect_golden_rows(result.screen_dump, c.golden, {23, 24}, c.golden_values);
+    std::string reason = c.reason;
+    if (reason.find("{C}") != std::string::npos)
+        reason.replace(reason.find("{C}"), 3, target.str());
+    EXPECT_NE(unwrapped(result.standard_error).find(reason + "\n"), std::string::npos) << result.standard_error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFailure, FailureReasons,
+    ::testing::Values(
+        ReasonCase{"DirectoryNotMade",
+                   [](ScratchDirectory &, ScratchDirectory &target) { target.write_file("KFONT", "a file"); },
+                   "\r\r", "cannot_create_directory", {{"PATH", "C:\\KFONT"}},
+                   "the directory {C}/KFONT could not be made: File exists"},
+        ReasonCase{"FileNotCopied",
+                   [](ScratchDirectory &, ScratchDirectory &target) {
+                       fs::create_directories(target.path() / "KFONT");
+                       mkfifo((target.path() / "KFONT" / "COURIER.SFS").c_str(), 0644);
+                   },
+                   "\r\rI", "file_not_copied", {{"FILE", "COURIER.SFS"}},
+                   "could not be copied to {C}/KFONT/COURIER.SFS: what is there is no ordinary file"}),
+    [](const ::testing::TestParamInfo<ReasonCase> &info) { return std::string(info.param.name); });

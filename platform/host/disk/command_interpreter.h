@@ -7,7 +7,8 @@
 #include <string>
 
 // Runs command_line; its messages go to output_fd unless the line ends in >NUL.
-// COMMAND_DONE after a copy, COMMAND_FAILED for a refused line or a failed copy.
+// COMMAND_DONE after a copy, COMMAND_FAILED for a refused line or a failed copy,
+// COMMAND_INTERRUPTED when the user asked to stop while it copied (nothing of the file is left).
 int16_t interpret_command_line(const char *command_line, int output_fd);
 
 // Called with each line that run_command_line hands over, before it runs; null for none.

@@ -3,7 +3,7 @@
 #include "platform/host/terminal/message_bar_lines.h"
 #include "platform/host/terminal/terminal_restore.h"
 #include "platform/host/posix/ending_signals.h"
-#include "platform/host/posix/stop_held.h"
+#include "platform/host/posix/signals_held.h"
 #include "platform/host/posix/write_all.h"
 
 #include <sys/ioctl.h>
@@ -334,8 +334,7 @@ std::string too_small_notice_bytes(int rows, int columns)
 // terminal back never land inside a sequence.
 bool send_to_terminal(const std::string &bytes)
 {
-    EndingSignalsHeld held;
-    StopHeld stop_held;
+    EndingSignalsAndStopHeld held;
     return write_all(display.fd, bytes.data(), bytes.size());
 }
 

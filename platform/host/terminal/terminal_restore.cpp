@@ -1,6 +1,6 @@
 #include "platform/host/terminal/terminal_restore.h"
 #include "platform/host/posix/ending_signals.h"
-#include "platform/host/posix/stop_held.h"
+#include "platform/host/posix/signals_held.h"
 #include "platform/host/posix/stop_request.h"
 #include "platform/host/posix/write_all.h"
 
@@ -29,8 +29,7 @@ int repaint_pipe[2] = {-1, -1};
 // Runs update with the ending signals and the stop blocked, so no handler sees it half done.
 template <typename Update> void with_signals_blocked(Update update)
 {
-    EndingSignalsHeld held;
-    StopHeld stop_held;  // a stop sends display_bytes and saved_modes too
+    EndingSignalsAndStopHeld held;  // a stop sends display_bytes and saved_modes too
     update();
     restore_pending = 1;
 }

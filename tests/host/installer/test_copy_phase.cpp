@@ -150,7 +150,8 @@ TEST_F(CopyPhase, IssuesOneCopyLinePerFontThenTheCompanionsInOrder)
                                 "copy manual.exe C:\\KFONT\\manual.exe >NUL",
                                 "copy manual.txt C:\\KFONT\\manual.txt >NUL",
                             }));
-    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "symbol.dss"), "s");
+    // The copy keeps the name the disk gives it.
+    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "Symbol.dss"), "s");
 }
 
 TEST_F(CopyPhase, RootTargetLinesHaveTwoBackslashesInARow)
