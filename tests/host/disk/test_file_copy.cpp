@@ -1,5 +1,4 @@
 #include "platform/host/disk/file_copy.h"
-#include "platform/host/posix/ending_signals.h"
 #include "platform/host/posix/stop_request.h"
 #include "temp_dir.h"
 
