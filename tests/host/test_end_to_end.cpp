@@ -115,6 +115,13 @@ protected:
     // Only a missing companion file is told there too, with the directory that was searched.
     std::string expected_standard_error(const Ending &ending)
     {
+        if (std::string(ending.golden) == "cannot_create_directory") {
+            // C:\FONTS\NEW: the parent is missing.
+            std::string path = ending.golden_values.front().value.substr(3);
+            std::replace(path.begin(), path.end(), '\\', '/');
+            return "fontsetup: the directory " + target.str() + "/" + path +
+                   " could not be made: No such file or directory\n";
+        }
         if (std::string(ending.golden) != "missing_companion")
             return "";
         std::string file = ending.golden_values.front().value;

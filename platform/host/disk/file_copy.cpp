@@ -174,6 +174,26 @@ struct CopyUnderWay {
     off_t copied;
 };
 
+// Renames the dot-named copy to its name. A new file's copy must not replace one that came
+// meanwhile, which the caller then looks at as a file in the way (EEXIST); where the file system
+// cannot rename without replacing, the name is looked at just before.
+int rename_into_place(const CopyUnderWay *copy)
+{
+    const int directory = copy->destination.directory_fd;
+    if (!copy->in_use) {
+        if (renameat2(directory, copy->temporary.c_str(), directory, copy->destination.name, RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return -1;
+        struct stat there;
+        if (fstatat(directory, copy->destination.name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+    }
+    return renameat(directory, copy->temporary.c_str(), directory, copy->destination.name);
+}
+
 // A stop requested at the last moment still leaves nothing; otherwise the copy gets its name.
 int link_into_place(CopyUnderWay *copy)
 {
@@ -192,8 +212,7 @@ int link_into_place(CopyUnderWay *copy)
                    copy->temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
             return errno;
     }
-    if (renameat(copy->destination.directory_fd, copy->temporary.c_str(), copy->destination.directory_fd,
-                 copy->destination.name) == 0)
+    if (rename_into_place(copy) == 0)
         return 0;
     int error = errno;
     unlinkat(copy->destination.directory_fd, copy->temporary.c_str(), 0);

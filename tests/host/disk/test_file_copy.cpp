@@ -232,6 +232,23 @@ pid_t start_copy_in_child(const TempDir &scratch, const std::function<void()> &s
     return started ? child : -1;
 }
 
+// In the child: the seccomp filter in force from now on, or the child ends with status 100.
+void apply_filter_or_exit(struct sock_filter *filter, unsigned short length)
+{
+    struct sock_fprog program = {length, filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        _exit(100);
+}
+
+// The copy's outcome that the child ended with; -1 when it ended otherwise or set no filter.
+int outcome_of_child(pid_t child)
+{
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 100)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // Where the file system refuses to set times (some network and FUSE mounts), the copy still
 // counts: here the kernel refuses utimensat to a child through a seccomp filter.
 TEST(FileCopyTest, TimesThatCannotBeSetFailNothing)
@@ -245,18 +262,68 @@ TEST(FileCopyTest, TimesThatCannotBeSetFailNothing)
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         };
-        struct sock_fprog program = {sizeof refuse_times / sizeof refuse_times[0], refuse_times};
-        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            _exit(100);
+        apply_filter_or_exit(refuse_times, sizeof refuse_times / sizeof refuse_times[0]);
     });
     ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    ASSERT_NE(WEXITSTATUS(status), 100) << "no seccomp filter could be set";
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(CopyOutcome::COPIED));
+    EXPECT_EQ(outcome_of_child(child), static_cast<int>(CopyOutcome::COPIED));
     EXPECT_EQ(scratch.read_file("copy"), scratch.read_file("big"));
 }
+
+// The kernel of a FAT or exFAT stick, and of many network mounts, refuses unnamed files
+// (O_TMPFILE): here a seccomp filter refuses them to the child with EOPNOTSUPP, as those do.
+void refuse_unnamed_files()
+{
+    // O_TMPFILE's own bit; glibc's O_TMPFILE and __O_TMPFILE include O_DIRECTORY too.
+    const uint32_t UNNAMED_FILE_FLAG = 020000000;
+    struct sock_filter refuse_tmpfile[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, UNNAMED_FILE_FLAG, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    apply_filter_or_exit(refuse_tmpfile, sizeof refuse_tmpfile / sizeof refuse_tmpfile[0]);
+}
+
+struct NamedCopyCase {
+    const char *name;
+    bool replaces;  // a file of the copy's name, mode 0600, is there first
+};
+
+class CopyWithoutUnnamedFiles : public ::testing::TestWithParam<NamedCopyCase> {};
+
+// There the copy is written under a dot name and renamed into place: whole, with a new file's
+// mode or the replaced file's, and no temporary left.
+TEST_P(CopyWithoutUnnamedFiles, PutsAWholeFileInPlaceUnderADotName)
+{
+    const NamedCopyCase &c = GetParam();
+    TempDir scratch;
+    const std::string contents = patterned_bytes(100 * 1024 + 3);
+    scratch.write_file("big", contents);
+    if (c.replaces) {
+        scratch.write_file("copy", "the old version");
+        ASSERT_EQ(chmod(scratch.file("copy").c_str(), 0600), 0);
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    const pid_t child = start_copy_in_child(scratch, refuse_unnamed_files);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(outcome_of_child(child), static_cast<int>(CopyOutcome::COPIED));
+    EXPECT_TRUE(scratch.read_file("copy") == contents);
+    struct stat placed;
+    ASSERT_EQ(stat(scratch.file("copy").c_str(), &placed), 0);
+    EXPECT_EQ(placed.st_mode & 07777, c.replaces ? 0600u : (0666u & ~mask));
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(scratch.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"big", "copy"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CopyWithoutUnnamedFiles,
+                         ::testing::Values(NamedCopyCase{"NewFile", false}, NamedCopyCase{"ReplacedFile", true}),
+                         [](const ::testing::TestParamInfo<NamedCopyCase> &info) { return std::string(info.param.name); });
 
 // Ctrl-C as a request to stop (a handler that notes it, no SA_RESTART): the copy under way ends
 // between two chunks with nothing left at its name. In a child, as the request lasts the run.
