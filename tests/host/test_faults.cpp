@@ -16,14 +16,15 @@
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
+#include "free_space_figure.h"
 #include "golden_screen.h"
 #include "installer/phases.h"
 #include "installer_fixture.h"
 #include "platform/host/disk/command_interpreter.h"
-#include "platform/host/posix/ending_signals.h"
 #include "key_feed.h"
 #include "program_run.h"
 #include "screen_text.h"
@@ -412,14 +413,28 @@ struct SpaceEdgeCase {
     bool accepted;
 };
 
-class SpaceEdge : public InstallerFixture, public ::testing::WithParamInterface<SpaceEdgeCase> {};
+void PrintTo(const SpaceEdgeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// Where the free blocks come from: a figure the test sets, so that every run has the edges, or a
+// small tmpfs filled until that many are left (root only), where what the check lets through must
+// then really fit.
+enum class FreeBlocks { SET_BY_THE_TEST, LEFT_ON_A_SMALL_DISK };
+
+class SpaceEdge : public InstallerFixture,
+                  public ::testing::WithParamInterface<std::tuple<SpaceEdgeCase, FreeBlocks>> {};
 
 TEST_P(SpaceEdge, FitsExactlyOrIsRefused)
 {
-    const SpaceEdgeCase &c = GetParam();
-    TmpfsMount target_disk(target.str(), "size=1m");
-    if (!target_disk.mounted())
-        GTEST_SKIP() << "cannot make a small disk: " << target_disk.error();
+    const auto &[c, free_blocks] = GetParam();
+    std::unique_ptr<TmpfsMount> target_disk;
+    if (free_blocks == FreeBlocks::LEFT_ON_A_SMALL_DISK) {
+        target_disk = std::make_unique<TmpfsMount>(target.str(), "size=1m");
+        if (!target_disk->mounted())
+            GTEST_SKIP() << "cannot make a small disk: " << target_disk->error();
+    }
     std::map<std::string, std::string> files = {{"font0.sfs", std::string(3 * 4096, 'a')},
                                                 {"font1.sfs", std::string(2 * 4096 + 1, 'b')}};
     for (const char *name : {"fnx.exe", "presets.pjl", "manual.exe", "manual.txt"})
@@ -429,7 +444,11 @@ TEST_P(SpaceEdge, FitsExactlyOrIsRefused)
     if (c.earlier_install)
         for (const auto &[name, contents] : files)
             target.write_file("KFONT/" + name, contents);
-    leave_free_blocks(target, "filler", c.free_blocks);
+    std::unique_ptr<FreeSpaceFigure> figure;
+    if (free_blocks == FreeBlocks::LEFT_ON_A_SMALL_DISK)
+        leave_free_blocks(target, "filler", c.free_blocks);
+    else
+        figure = std::make_unique<FreeSpaceFigure>(target.str(), c.free_blocks, 4096);
 
     RunState state = listed_state("C:\\KFONT");
     run_copy_phase(&state);
@@ -445,11 +464,15 @@ TEST_P(SpaceEdge, FitsExactlyOrIsRefused)
 // needs room for the temporary of its largest file only.
 INSTANTIATE_TEST_SUITE_P(
     Installs, SpaceEdge,
-    ::testing::Values(SpaceEdgeCase{"FreshExactly", false, 11, true},
-                      SpaceEdgeCase{"FreshOneShort", false, 10, false},
-                      SpaceEdgeCase{"ReinstallExactly", true, 3, true},
-                      SpaceEdgeCase{"ReinstallOneShort", true, 2, false}),
-    [](const ::testing::TestParamInfo<SpaceEdgeCase> &info) { return info.param.name; });
+    ::testing::Combine(::testing::Values(SpaceEdgeCase{"FreshExactly", false, 11, true},
+                                         SpaceEdgeCase{"FreshOneShort", false, 10, false},
+                                         SpaceEdgeCase{"ReinstallExactly", true, 3, true},
+                                         SpaceEdgeCase{"ReinstallOneShort", true, 2, false}),
+                       ::testing::Values(FreeBlocks::SET_BY_THE_TEST, FreeBlocks::LEFT_ON_A_SMALL_DISK)),
+    [](const ::testing::TestParamInfo<std::tuple<SpaceEdgeCase, FreeBlocks>> &info) {
+        const bool set = std::get<1>(info.param) == FreeBlocks::SET_BY_THE_TEST;
+        return std::string(std::get<0>(info.param).name) + (set ? "_SetByTheTest" : "_OnASmallDisk");
+    });
 
 // True once the first large font's copy is at its name, within 20 s.
 bool copies_have_started(const ScratchDirectory &target)

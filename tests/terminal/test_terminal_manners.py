@@ -9,7 +9,8 @@ import tempfile
 import time
 
 from installer_screens import (
-    ABORT_LINE, COMPLETION_LINE, DIRECTORY_PROMPT, EXISTS_LINES, TITLE_LINE, expect_title_band,
+    ABORT_LINE, COMPLETION_LINE, DIRECTORY_PROMPT, EXISTS_LINES, TITLE_LINE, expect_golden_screen,
+    expect_title_band,
     field_text, large_fonts_disk, make_existing_target, reach_directory_prompt,
     start_installer, wait_for_directory_prompt, wait_for_drive_prompt)
 from tmux_session import AFTER_EXIT_MARK, READING_SHELL, PaneRun, check, main_of
@@ -27,10 +28,12 @@ ENDINGS = [
     ("failure", None, MISSING_FNX_LINE, 25),
 ]
 
-# Terminals that get no colour: (name, TERM, environment).
-COLOURLESS = [
-    ("NO_COLOR", "xterm-256color", {"NO_COLOR": "1"}),
-    ("xterm-mono", "xterm-mono", {}),
+# Whether a terminal gets colours: (name, TERM, environment, coloured). NO_COLOR set but empty
+# asks for nothing (no-color.org).
+COLOUR_CHOICES = [
+    ("NO_COLOR", "xterm-256color", {"NO_COLOR": "1"}, False),
+    ("xterm-mono", "xterm-mono", {}, False),
+    ("NO_COLOR empty", "tmux-256color", {"NO_COLOR": ""}, True),
 ]
 
 
@@ -193,22 +196,30 @@ def dumb_terminal_refused(settings):
         check(painted == [], "something was painted", run.screen_text())
 
 
-def colourless_terminals(settings):
-    """No colour anywhere, yet the title band, the field and the message bar in reverse video."""
-    for name, term, environment in COLOURLESS:
+def colour_choices(settings):
+    """Without colours: no colour anywhere, yet the title band, the field and the message bar in
+    reverse video. With them: the screen in its own colours."""
+    for name, term, environment, coloured in COLOUR_CHOICES:
         with start_installer(settings, term=term, environment=environment) as run:
             wait_for_drive_prompt(run)
-            run.keys("b", "Enter")
+            run.keys("d", "Enter")  # the drive of the golden screen
             run.wait_for_text("Illegal fix drive name", row=24)
-            cells = run.cells()
-            check(all(cell.foreground is None and cell.background is None for row in cells for cell in row),
-                  "%s: colours on screen" % name)
-            for row, column, what in ((1, 1, "title band"), (10, 62, "drive field"), (24, 1, "message bar")):
-                check(cells[row - 1][column - 1].reverse, "%s: the %s is not marked" % (name, what))
-            check(not cells[9][0].reverse and not cells[11][61].reverse, "%s: the working field is marked" % name)
+            if coloured:
+                expect_golden_screen(run, "bad_drive_question", waiting=True)
+            else:
+                expect_reverse_video_only(run, name)
             run.keys("q")
             check(run.wait_for_exit() == 1, "%s: exit status" % name)
         print("ok", name)
+
+
+def expect_reverse_video_only(run, name):
+    cells = run.cells()
+    check(all(cell.foreground is None and cell.background is None for row in cells for cell in row),
+          "%s: colours on screen" % name)
+    for row, column, what in ((1, 1, "title band"), (10, 62, "drive field"), (24, 1, "message bar")):
+        check(cells[row - 1][column - 1].reverse, "%s: the %s is not marked" % (name, what))
+    check(not cells[9][0].reverse and not cells[11][61].reverse, "%s: the working field is marked" % name)
 
 
 SCENARIOS = {
@@ -218,7 +229,7 @@ SCENARIOS = {
     "stop_and_continue": stop_and_continue,
     "shrink_shows_notice": shrink_shows_notice,
     "dumb_terminal_refused": dumb_terminal_refused,
-    "colourless_terminals": colourless_terminals,
+    "colour_choices": colour_choices,
 }
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 """The terminal around the installer in a tmux pane: what is left after each way out (signals
-included), the refusal of a small pane, the repaint after a resize, and how soon a lone Esc acts."""
+included), signals ignored at start (nohup, a background job) left ignored, the refusal of a
+small pane, the repaint after a resize, and how soon a lone Esc acts."""
 
 import os
 import signal
@@ -8,7 +9,7 @@ import time
 
 from installer_screens import (
     ABORT_LINE, BAD_DRIVE_LINE, TITLE_LINE, expect_golden_screen, expect_title_band, start_installer,
-    wait_for_drive_prompt)
+    wait_for_directory_prompt, wait_for_drive_prompt)
 from tmux_session import AFTER_EXIT_MARK, check, main_of
 
 # Ways a run ends by itself: (name, keys to press after the drive prompt, pane height, the golden
@@ -26,6 +27,14 @@ ENDINGS = [
 INTERRUPTIONS = [
     ("sigterm", signal.SIGTERM),
     ("sighup", signal.SIGHUP),
+]
+
+# Signals ignored when the run starts, then sent while it waits at the drive prompt: it must take
+# no notice and go on. (name, the signals ignored at start, the signal sent)
+IGNORED_AT_START = [
+    ("nohup", ["HUP"], signal.SIGHUP),
+    ("background job, SIGINT", ["INT", "QUIT"], signal.SIGINT),
+    ("background job, SIGQUIT", ["INT", "QUIT"], signal.SIGQUIT),
 ]
 
 SMALL_PANES = [(79, 25), (80, 23), (40, 12)]
@@ -85,6 +94,20 @@ def interruptions_leave_terminal_sane(settings):
             check(TITLE_LINE in run.row_text(1) and "C" == run.row_text(10, 62, 62),
                   "%s: the screen did not stay" % name, run.screen_text())
             expect_sane_terminal(run, name)
+        print("ok", name)
+
+
+def ignored_signals_stay_ignored(settings):
+    for name, ignored, signal_number in IGNORED_AT_START:
+        with start_installer(settings, ignoring=ignored) as run:
+            wait_for_drive_prompt(run)
+            os.kill(run.program_pid(), signal_number)
+            run.keys("Enter")
+            wait_for_directory_prompt(run)
+            run.keys("Escape")
+            check(run.wait_for_exit() == 1, "%s: exit status" % name, run.stderr())
+            expect_golden_screen(run, "aborted", last_row=1)
+            check("stopped" not in run.stderr(), "%s: the signal was taken as a stop" % name, run.stderr())
         print("ok", name)
 
 
@@ -161,6 +184,7 @@ def escape_is_prompt(settings):
 SCENARIOS = {
     "endings_leave_terminal_sane": endings_leave_terminal_sane,
     "interruptions_leave_terminal_sane": interruptions_leave_terminal_sane,
+    "ignored_signals_stay_ignored": ignored_signals_stay_ignored,
     "small_pane_refused": small_pane_refused,
     "resize_repaints": resize_repaints,
     "escape_is_prompt": escape_is_prompt,

@@ -34,7 +34,7 @@ unset LC_ALL LC_CTYPE LC_MESSAGES TMUX NO_COLOR
 {exports}
 cd {cwd}
 """
-FONTSETUP = """sh -c 'echo $$ > {pid_file}; exec "$@"' fontsetup {command} 2> {stderr_file}"""
+FONTSETUP = """sh -c 'echo $$ > {pid_file}; {ignored}exec "$@"' fontsetup {command} 2> {stderr_file}"""
 RUN_SCRIPT = PRELUDE + """\
 trap : INT TERM HUP
 stty -a > {stty_file}.before
@@ -138,9 +138,11 @@ class PaneRun:
 
     # The terminal type is the one tmux gives its own panes. Its entry claims no bce, rightly for
     # what a test reads: capture-pane leaves out the cells an erase filled, colours and all.
+    # ignoring: names of signals (HUP, INT) that fontsetup starts with ignored, as nohup or a
+    # shell's background job leaves them.
     def __init__(self, binary, arguments=(), width=80, height=25, term="tmux-256color",
                  lang=UTF8_LOCALE, drive_c=None, environment=None, then="cat > /dev/null",
-                 job_control=False):
+                 job_control=False, ignoring=()):
         self.width = width
         self.height = height
         self.work = tempfile.mkdtemp(prefix="fontsetup-tmux-")
@@ -158,6 +160,7 @@ class PaneRun:
             stderr_file=shlex.quote(self.stderr_file), stty_file=shlex.quote(self.stty_file),
             command=" ".join(shlex.quote(part) for part in [binary, *arguments]),
             mark=AFTER_EXIT_MARK, then=then,
+            ignored="".join('trap "" %s; ' % name for name in ignoring),
             exports="\n".join("export %s=%s" % (name, shlex.quote(value))
                               for name, value in (environment or {}).items()))
         self.command_line = FONTSETUP.format(**fields)

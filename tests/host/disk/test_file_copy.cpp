@@ -1,5 +1,4 @@
 #include "platform/host/disk/file_copy.h"
-#include "platform/host/posix/ending_signals.h"
 #include "platform/host/posix/stop_request.h"
 #include "temp_dir.h"
 
@@ -207,7 +206,7 @@ TEST(FileCopyTest, LeavesTheSignalMaskAsItFoundIt)
     copy_file_atomically(scratch.file("source"), scratch.file("copy"));
     copy_file_atomically(scratch.file("missing"), scratch.file("copy"));
     sigprocmask(SIG_BLOCK, nullptr, &after);
-    for (int signal_number : ENDING_SIGNALS)
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
         EXPECT_EQ(sigismember(&after, signal_number), sigismember(&before, signal_number)) << signal_number;
 }
 
