@@ -2,7 +2,7 @@
 # Installs what the build and the tests need, once, on a fresh Debian machine.
 set -euo pipefail
 
-packages=(cmake g++ make python3 libgtest-dev libncurses-dev dosbox mtools dosfstools tmux clang libclang-rt-14-dev util-linux)
+packages=(cmake g++ make python3 libgtest-dev libncurses-dev dosbox qemu-system-x86 mtools dosfstools tmux clang libclang-rt-14-dev util-linux)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
