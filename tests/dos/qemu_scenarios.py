@@ -126,11 +126,11 @@ class Run:
             try:
                 machine.wait_for(BOOTED, BOOT_SECONDS)
                 return machine
-            except RuntimeError:
+            except RuntimeError as error:
                 machine.close()
                 if boot == BOOTS:
                     raise
-                print(f"boot {boot} did not reach AUTOEXEC.BAT within {BOOT_SECONDS} s: booted again")
+                print(f"boot {boot}: {error}\nbooted again")
 
     def blkdebug_rules(self, letter, sectors):
         """A rules file that fails writes to the drive with an I/O error: to the sectors given, or
@@ -322,6 +322,7 @@ def break_during_copies(run, key, rounds):
     """Key (Ctrl-C or Ctrl-Break) once the bar shows 1, 2, ... files copied, a little later each
     time within a copy: every round must end on the abort screen, with only whole files left."""
     problems = []
+    failed = 0
     source = run.source_floppy()
     for round_number in range(1, rounds + 1):
         round_work = run.work / f"round{round_number}"
@@ -340,11 +341,17 @@ def break_during_copies(run, key, rounds):
             machine.type([key])
             result = round_run.ending(machine)
         round_problems = ending_problems(result, "aborted") + whole_files_problems(round_run, disk, "KFONT", False)
-        if len(disk.names("KFONT")) >= len(run.files):
+        left = len(disk.names("KFONT"))
+        if left >= len(run.files):
             round_problems.append("every file was copied")
-        problems += [f"round {round_number} ({key} after {round_number} files): {line}" for line in round_problems]
-        ended = "abort screen" if not round_problems else "FAILED"
-        print(f"round {round_number}: {key} after {round_number} copies, {len(disk.names('KFONT'))} files left, {ended}")
+        if round_problems and not problems:
+            problems += round_problems  # the first failing round in full, the others in a line
+        shown = " / ".join(row.strip() for row in result.screen.rows if row.strip())[:160]
+        print(f"round {round_number}: {key} after {round_number} copies: {left} files in KFONT, exit status "
+              f"{result.status}, {'the abort screen' if not round_problems else 'FAILED: ' + shown}")
+        failed += bool(round_problems)
+    if failed:
+        problems.append(f"{failed} of {rounds} rounds did not end on the abort screen with only whole files")
     return problems
 
 
