@@ -100,7 +100,7 @@ int16_t get_free_space(const char *directory, FreeSpace *space);
 const int16_t COMMAND_DONE = 0;
 const int16_t COMMAND_FAILED = 1;       // the interpreter reported that the command failed
 const int16_t COMMAND_NOT_STARTED = 2;  // no interpreter could be run at all
-const int16_t COMMAND_INTERRUPTED = 3;  // the user stopped it (Ctrl-C, or Abort at a critical error)
+const int16_t COMMAND_INTERRUPTED = 3;  // the user stopped it (Ctrl-C, Ctrl-Break, SIGINT)
 
 // Runs one command line as after the interpreter's /c switch and returns when it has ended.
 int16_t run_command_line(const char *command_line);

@@ -1,5 +1,6 @@
 // Command lines run by a second copy of the command interpreter, as "COMMAND /c line".
 #include "platform/platform.h"
+#include "platform/dos/break_watch.h"
 #include "platform/dos/dos_handles.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/real_mode_calls.h"
@@ -15,7 +16,6 @@ const char SWITCH[] = " /c ";
 // MS-DOS 6.2 and later COPY asks before it overwrites unless COPYCMD holds /Y; behind >NUL
 // that question would wait unseen for a key. Older versions reject /Y but ignore the variable.
 const char COPY_WITHOUT_ASKING[] = "COPYCMD=/Y";
-const int16_t CHILD_ENVIRONMENT_SIZE = 1024;
 
 // Drive 0 and a blank name: the interpreter parses its tail itself.
 const uint8_t BLANK_FCB[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0};
@@ -79,18 +79,18 @@ void compose_tail(const char *command_line, char tail[LONGEST_TAIL + 2])
     tail[1 + length] = '\r';
 }
 
-// Our environment with COPYCMD=/Y, for the interpreter: the segment of a block in the .bss, which
-// start-up keeps, or 0 (EXEC then copies ours unchanged) when ours is too long to add it. Nothing
-// changes our environment during a run, so the block is made once.
+// Our environment with COPYCMD=/Y, for the interpreter: the segment of a block of its own size,
+// or 0 (EXEC then copies ours unchanged) when DOS has no memory for it. Nothing changes our
+// environment during a run, so the block is made once.
 uint16_t child_environment_segment()
 {
-    static char block[CHILD_ENVIRONMENT_SIZE] __attribute__((aligned(16)));
-    static int16_t made = 0;  // 1 once made, -1 when ours did not fit
-    if (made == 0)
-        made = copy_environment_with(COPY_WITHOUT_ASKING, block, sizeof block) ? 1 : -1;
-    if (made < 0)
-        return 0;
-    return static_cast<uint16_t>(data_segment() + (near_offset(block) >> 4));
+    static uint16_t segment = 0;
+    static bool made = false;
+    if (!made) {
+        segment = make_environment_with(COPY_WITHOUT_ASKING);
+        made = true;
+    }
+    return segment;
 }
 
 // The interpreter's path, looked for at the first command line of the run; null when none exists.
@@ -106,24 +106,26 @@ const char *interpreter_path()
     return found ? interpreter : nullptr;
 }
 
-// COPY writes its errors to standard error, which the line's >NUL leaves on the screen: the child
-// inherits our handle 2 pointed at NUL. Returns a copy of the old handle 2, or -1 when it was left.
-int16_t silence_standard_error()
+// The child's handle 2 is the console, whatever ours is: an interpreter's critical-error handler
+// asks "Abort, Retry, Fail?" and reads the answer through it, so on NUL a write-protected disk
+// would wait for an answer for ever. What COPY writes there goes with the held screen. Returns a
+// copy of the old handle 2, or -1 when it was left as it was.
+int16_t give_console_as_standard_error()
 {
-    static const char NULL_DEVICE[] = "NUL";
+    static const char CONSOLE_DEVICE[] = "CON";
     const int16_t saved = duplicate_handle(STANDARD_ERROR);
     if (saved < 0)
         return -1;
     CpuRegisters registers = {};
-    registers.ax = 0x3D01;
-    registers.dx = near_offset(NULL_DEVICE);
+    registers.ax = 0x3D02;
+    registers.dx = near_offset(CONSOLE_DEVICE);
     if (call_dos(&registers) != 0) {
         close_handle(saved);
         return -1;
     }
-    const int16_t null_device = static_cast<int16_t>(registers.ax);
-    redirect_handle(null_device, STANDARD_ERROR);
-    close_handle(null_device);
+    const int16_t console = static_cast<int16_t>(registers.ax);
+    redirect_handle(console, STANDARD_ERROR);
+    close_handle(console);
     return saved;
 }
 
@@ -151,6 +153,9 @@ int16_t run_command_line(const char *command_line)
     const char *interpreter = interpreter_path();
     if (interpreter == nullptr)
         return COMMAND_NOT_STARTED;
+    // A Ctrl-C typed while SETUP worked may still wait in the keyboard buffer.
+    if (user_asked_to_stop())
+        return COMMAND_INTERRUPTED;
     char tail[LONGEST_TAIL + 2];
     compose_tail(command_line, tail);
     uint16_t segment = data_segment();
@@ -158,14 +163,23 @@ int16_t run_command_line(const char *command_line)
                                  near_offset(BLANK_FCB), segment, near_offset(BLANK_FCB), segment};
     // What DOS or the child prints over the screen, a critical-error prompt included, goes again.
     hold_text_screen();
-    const int16_t saved_standard_error = silence_standard_error();
+    const int16_t saved_standard_error = give_console_as_standard_error();
+    child_running = 1;
+    watch_keyboard_for_break();
     const int16_t error = execute_program(interpreter, &parameters);
+    stop_watching_keyboard();
+    child_running = 0;
     restore_standard_error(saved_standard_error);
     give_back_text_screen();
     if (error != 0)
         return COMMAND_NOT_STARTED;
+    // The child's ending cannot tell a Ctrl-C: an interpreter may take it and end normally, or
+    // never look and leave it in the keyboard buffer.
     const uint8_t ending = how_child_ended();
-    if (ending == ENDED_BY_CTRL_C || ending == ENDED_BY_CRITICAL_ERROR)
+    if (user_asked_to_stop() || ending == ENDED_BY_CTRL_C)
         return COMMAND_INTERRUPTED;
+    // Abort answered at the child's critical-error prompt: the copy failed.
+    if (ending == ENDED_BY_CRITICAL_ERROR)
+        return COMMAND_FAILED;
     return COMMAND_DONE;
 }

@@ -42,16 +42,33 @@ bool starts_with(const char *text, const char *prefix)
     return true;
 }
 
-// True when the NAME=value string variable names the same variable as entry.
-bool has_name_of(const char *variable, const char *entry)
+// The offset just past the NUL of the string at offset.
+uint16_t skip_environment_string(uint16_t offset)
 {
-    for (; *variable == *entry; ++variable, ++entry) {
-        if (*entry == '=')
+    while (environment_byte(offset++) != '\0') {
+    }
+    return offset;
+}
+
+// True when the environment string at offset names the same variable as entry ("NAME=value").
+bool has_name_of(uint16_t offset, const char *entry)
+{
+    for (char byte; (byte = environment_byte(offset)) == *entry; ++offset, ++entry) {
+        if (byte == '=')
             return true;
-        if (*entry == '\0')
+        if (byte == '\0')
             return false;
     }
     return false;
+}
+
+// A DOS memory block of paragraphs: its segment, or 0 when DOS has none that large.
+uint16_t allocate_paragraphs(uint16_t paragraphs)
+{
+    CpuRegisters registers = {};
+    registers.ax = 0x4800;
+    registers.bx = paragraphs;
+    return call_dos(&registers) == 0 ? registers.ax : 0;
 }
 
 }  // namespace
@@ -75,27 +92,30 @@ bool find_environment_value(const char *name, char *buffer, int16_t size)
     }
 }
 
-bool copy_environment_with(const char *entry, char *block, int16_t size)
+uint16_t make_environment_with(const char *entry)
 {
-    int16_t length = 0;
-    for (uint16_t offset = 0; environment_byte(offset) != '\0';) {
-        int16_t start = length;
-        char byte;
-        do {
-            if (length == size)
-                return false;
-            byte = environment_byte(offset++);
-            block[length++] = byte;
-        } while (byte != '\0');
-        if (has_name_of(block + start, entry))
-            length = start;
+    uint16_t used = 0;
+    while (environment_byte(used) != '\0')
+        used = skip_environment_string(used);
+    const int16_t entry_size = static_cast<int16_t>(string_length(entry) + 1);
+    const uint16_t segment = allocate_paragraphs(static_cast<uint16_t>((used + entry_size + 1 + 15) / 16));
+    if (segment == 0)
+        return 0;
+    uint16_t length = 0;
+    for (uint16_t offset = 0; offset < used;) {
+        const uint16_t next = skip_environment_string(offset);
+        if (!has_name_of(offset, entry)) {
+            for (; offset < next; ++offset, ++length) {
+                const char byte = environment_byte(offset);
+                copy_to_far(segment, length, &byte, 1);
+            }
+        }
+        offset = next;
     }
-    int16_t entry_length = string_length(entry);
-    if (length + entry_length + 2 > size)
-        return false;
-    copy_string(block + length, entry);
-    block[length + entry_length + 1] = '\0';
-    return true;
+    copy_to_far(segment, length, entry, static_cast<uint16_t>(entry_size));
+    const char closing = '\0';
+    copy_to_far(segment, static_cast<uint16_t>(length + entry_size), &closing, 1);
+    return segment;
 }
 
 void read_program_path(char *buffer, int16_t size)

@@ -65,19 +65,21 @@ fill_far_words:
     popl %edi
     retl
 
-// copy_from_far(target, segment, offset, count)
-    .globl copy_from_far
-copy_from_far:
+// copy_between_segments(target_segment, target_offset, source_segment, source_offset, count)
+    .globl copy_between_segments
+copy_between_segments:
     pushl %esi
     pushl %edi
-    movzwl 12(%esp), %edi
-    movw 16(%esp), %ax
-    movzwl 20(%esp), %esi
-    movzwl 24(%esp), %ecx
-    movw %ds, %dx
-    movw %ax, %ds
+    pushw %ds
+    pushw %es
+    movw 16(%esp), %es
+    movzwl 20(%esp), %edi
+    movw 24(%esp), %ds
+    movzwl 28(%esp), %esi
+    movzwl 32(%esp), %ecx
     rep movsb
-    movw %dx, %ds
+    popw %es
+    popw %ds
     popl %edi
     popl %esi
     retl

@@ -31,7 +31,8 @@ extern "C" int16_t call_video_bios(CpuRegisters *registers);     // INT 10h
 extern "C" int16_t call_keyboard_bios(CpuRegisters *registers);  // INT 16h
 
 extern "C" void fill_far_words(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count);
-extern "C" void copy_from_far(void *target, uint16_t segment, uint16_t offset, uint16_t count);
+extern "C" void copy_between_segments(uint16_t target_segment, uint16_t target_offset,
+                                      uint16_t source_segment, uint16_t source_offset, uint16_t count);
 extern "C" uint16_t data_segment();
 
 // Runs the program at path (DS:path, extension included) and waits for its end: 0, or the DOS
@@ -41,6 +42,16 @@ extern "C" int16_t execute_program(const char *path, const ExecParameters *param
 inline uint16_t near_offset(const void *pointer)
 {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+inline void copy_from_far(void *target, uint16_t segment, uint16_t offset, uint16_t count)
+{
+    copy_between_segments(data_segment(), near_offset(target), segment, offset, count);
+}
+
+inline void copy_to_far(uint16_t segment, uint16_t offset, const void *source, uint16_t count)
+{
+    copy_between_segments(segment, offset, data_segment(), near_offset(source), count);
 }
 
 #endif

@@ -6,6 +6,11 @@
     .code16
     .text
 
+// The answers of a critical-error handler in AL, and the bit of AH on entry that allows Fail.
+    .set ABORT, 2
+    .set FAIL, 3
+    .set FAIL_ALLOWED, 0x08
+
 // Every register and flag, so that the interrupted code and DOS see none of them changed.
 .macro KEEP_ALL_REGISTERS
     pushf
@@ -59,8 +64,14 @@ restore_screen:
     ret
 
 // INT 24h: DOS's own prompt and the user's answer, as before, and then the screen as it was.
-// While a copy is already held (a child runs), the holder gives the screen back at its end.
+// While a copy is already held (one of our disk calls), the holder gives the screen back at its
+// end. Abort would end SETUP with its screen half painted, so where DOS allows Fail (bit 3 of AH)
+// the answer becomes Fail and the call reports an error that the program's own ending follows.
+// A child's errors are the child's to answer.
 critical_error_handler:
+    cmpb $0, %cs:child_running
+    jne 3f
+    movb %ah, %cs:error_flags
     cmpb $0, %cs:screen_held
     jne 1f
     movb $1, %cs:screen_held
@@ -69,8 +80,16 @@ critical_error_handler:
     lcallw *%cs:previous_handler
     call restore_screen
     movb $0, %cs:screen_held
-    iret
-1:  ljmpw *%cs:previous_handler
+    jmp 2f
+1:  pushf
+    lcallw *%cs:previous_handler
+2:  cmpb $ABORT, %al
+    jne 4f
+    testb $FAIL_ALLOWED, %cs:error_flags
+    jz 4f
+    movb $FAIL, %al
+4:  iret
+3:  ljmpw *%cs:previous_handler
 
 // keep_screen_across_critical_errors(): puts the handler in front of the one in force. DOS puts
 // the vector saved in our PSP back when the program ends, however it ends.
@@ -96,6 +115,11 @@ give_back_text_screen:
 previous_handler:
     .word 0, 0
 screen_held:
+    .byte 0
+    .globl child_running
+child_running:
+    .byte 0
+error_flags:
     .byte 0
 
     .bss

@@ -8,7 +8,11 @@
 
 // From now on DOS's critical-error prompts ("Abort, Retry, Fail?") still ask the user, through
 // the handler that was in force, and the screen and cursor are put back once they are answered.
+// Abort becomes Fail where DOS allows it, so that SETUP ends as it ends on any failed disk call.
 extern "C" void keep_screen_across_critical_errors();
+
+// Nonzero while a child runs: its critical errors go to the handler in force unchanged.
+extern "C" volatile uint8_t child_running;
 
 // Saves the screen and the cursor; give_back_text_screen() puts them back. Meanwhile a
 // critical-error prompt leaves its text for give_back_text_screen() to undo.

@@ -1,6 +1,7 @@
 // SETUP.COM's start: the installer gets the path DOS ran it from as its first argument.
 #include "installer/run_installer.h"
 #include "platform/platform.h"
+#include "platform/dos/break_watch.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/real_mode_calls.h"
 #include "platform/dos/screen_keeper.h"
@@ -39,6 +40,7 @@ extern "C" int16_t dos_main()
 {
     check_colour_display();
     keep_screen_across_critical_errors();
+    take_over_break();
     static char program_path[128];
     read_program_path(program_path, sizeof program_path);
     char *arguments[] = {program_path, nullptr};

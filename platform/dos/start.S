@@ -103,24 +103,37 @@ refuse_to_start:
     movw 8(%esp), %cx
 
 // Writes the CX bytes at DX to standard error, which no redirection takes off the screen, and
-// ends with exit status 2. Nothing has been painted or changed before.
+// ends with exit status 2. Nothing has been painted or changed before. DOS 1 has neither handles
+// nor exit statuses: there the text, which a "$" follows, goes through function 09h.
 refuse:
+    // Function 30h changes BX and CX too.
+    pushw %cx
+    movw $0x3000, %ax
+    int $0x21
+    popw %cx
+    cmpb $2, %al
+    jb 1f
     movw $2, %bx
     movb $0x40, %ah
     int $0x21
     movw $0x4c02, %ax
     int $0x21
-    // DOS 1 has neither call and returns here.
+1:  movb $0x09, %ah
+    int $0x21
     int $0x20
 
+// Each text is followed by the "$" that function 09h stops at; the length leaves it out.
 processor_refusal:
     .ascii "SETUP needs a 386 or later\r\n"
 processor_refusal_end:
+    .ascii "$"
 dos_refusal:
     .ascii "SETUP needs DOS 3.0 or later\r\n"
 dos_refusal_end:
+    .ascii "$"
 memory_refusal:
     .ascii "Not enough memory to run SETUP\r\n"
 memory_refusal_end:
+    .ascii "$"
 
     .section .note.GNU-stack, "", @progbits

@@ -38,7 +38,7 @@ class Run:
             self.files[f"BIG{index:02}.SFS"] = large_font(index, size)
         self.tools = work / "t"
         self.tools.mkdir()
-        for tool in ("KEYS.COM", "SAVESCR.COM"):
+        for tool in ("KEYS.COM", "SAVESCR.COM", "FENCED.COM"):
             shutil.copy(Path(arguments.tools) / tool, self.tools / tool)
 
     def font_order(self):
@@ -61,7 +61,7 @@ class Run:
             (folder / name).write_bytes(contents)
         return folder
 
-    def run_setup(self, mounts, keys, before=(), start=("A:\\SETUP.COM",)):
+    def run_setup(self, mounts, keys, before=(), start=("A:\\SETUP.COM",), after=()):
         """Runs the start lines (A:\\SETUP.COM) after the lines before; the screen and the exit
         status: '0', '1' or '2 or more'."""
         mounts = dict(mounts, T=self.tools)
@@ -73,6 +73,7 @@ class Run:
             "IF ERRORLEVEL 1 ECHO 1>T:\\STATUS1.TXT",
             "IF ERRORLEVEL 2 ECHO 2>T:\\STATUS2.TXT",
             "T:\\SAVESCR.COM T:\\SCREEN.BIN",
+            *after,
         ])
         if has_text(self.tools / "KEYS.ERR"):
             raise RuntimeError(f"KEYS.COM refused {dos_keys(keys)!r}")
@@ -185,6 +186,61 @@ def hidden_file_in_target(run):
     return problems
 
 
+BAR_ROW = 10
+
+
+def failed_install_keeps_target_directory(run):
+    """COURIER.SFS, the second font to copy, is damaged on the floppy: one cluster of it can be
+    read. The run ends on its name, and KFONT, which it made and which holds the first font,
+    stays; the target drive is left in it, so C: after SETUP lands there."""
+    problems = []
+    disk = make_hard_disk(run.work / "c.img")
+    floppy = run.source_floppy()
+    floppy.cut_chain_after_first_cluster("COURIER SFS")
+    screen, status = run.run_setup({"A": floppy, "C": disk}, ["ENTER", "ENTER"],
+                                   after=["C:", "CD>T:\\CWDC.TXT"])
+    golden = golden_screen("file_not_copied", FILE="COURIER.SFS")
+    # The first font arrived, so the bar's first cell is marked.
+    golden.rows[BAR_ROW - 1] = golden.rows[BAR_ROW - 1].replace("\u2588", "\u2591", 1)
+    problems += golden_problems(screen, golden, "DOS")
+    expect(status == "1", f"exit status {status}", problems)
+    expect(disk.names("KFONT") == ["KFONT/TMSRMN10.SFS"], f"KFONT holds {disk.names('KFONT')}", problems)
+    current = (run.tools / "CWDC.TXT").read_text().strip() if (run.tools / "CWDC.TXT").exists() else None
+    expect(current == "C:\\KFONT", f"C: was left in {current!r}", problems)
+    return problems
+
+
+CTRL_C = "~$03"  # DOSBox hands Ctrl-C to SETUP as a key: character 3
+
+# Where Ctrl-C comes: the keys before it, and the directories made on C: first.
+CTRL_C_PLACES = {
+    "ctrl_c_at_drive_field": ([], ()),
+    "ctrl_c_at_directory_field": (["ENTER"], ()),
+    "ctrl_c_at_directory_question": (["ENTER", "ENTER"], ("KFONT",)),
+}
+
+
+def ctrl_c_quits(place):
+    """Ctrl-C is the user's wish to stop, at a field as Esc and at a question as Q: the abort
+    screen, nothing made, the program's directory current again."""
+    before, existing = CTRL_C_PLACES[place]
+
+    def scenario(run):
+        problems = []
+        disk = make_hard_disk(run.work / "c.img")
+        for directory in existing:
+            disk.add_bytes(b"kept\r\n", f"{directory}/KEPT.TXT", run.work)
+        screen, status = run.run_setup({"A": run.source_floppy(), "C": disk}, [*before, CTRL_C])
+        problems += golden_problems(screen, golden_screen("aborted"), "DOS")
+        expect(status == "1", f"exit status {status}", problems)
+        expect(disk.names() == list(existing), f"C: holds {disk.names()}", problems)
+        for directory in existing:
+            expect(disk.names(directory) == [f"{directory}/KEPT.TXT"], f"{directory} holds "
+                   f"{disk.names(directory)}", problems)
+        return problems
+    return scenario
+
+
 def program_paragraphs(arguments):
     """The memory SETUP.COM keeps for itself, from its link map."""
     link_map = Path(arguments.setup_map).read_text()
@@ -221,6 +277,24 @@ def too_little_memory(run):
     return problems
 
 
+def memory_block_after_setup(run):
+    """SETUP.COM in a hole that holds its file but not its data and stack, with another block
+    right after the hole: it refuses before it writes past its block, so that block and DOS's
+    memory control block in front of it stay as they were."""
+    problems = []
+    hole_kb = program_paragraphs(run.arguments) * 16 // 1024 - 2
+    disk = make_hard_disk(run.work / "c.img")
+    screen, status = run.run_setup({"A": run.source_folder(), "C": disk}, ["ENTER", "ENTER"],
+                                   start=[f"T:\\FENCED.COM {hole_kb} A:\\SETUP.COM T:\\FENCE.TXT"])
+    fence = (run.tools / "FENCE.TXT").read_text().strip() if (run.tools / "FENCE.TXT").exists() else None
+    expect(fence == "intact", f"the block after SETUP's: {fence}", problems)
+    rows = [row.rstrip() for row in screen.rows]
+    expect("Not enough memory to run SETUP" in rows, f"no refusal on the screen:\n{screen.show()}", problems)
+    expect(status == "2 or more", f"exit status {status}", problems)
+    expect(disk.names() == [], f"C: holds {disk.names()}", problems)
+    return problems
+
+
 SCENARIOS = {
     "defaults_floppy_to_hard_disk": (defaults_floppy_to_hard_disk, ()),
     "distribution_floppy": (distribution_floppy, ()),  # skipped when the build made no image
@@ -228,7 +302,10 @@ SCENARIOS = {
     "floppy_target_too_small": (floppy_target_too_small, (500 << 10,) * 3),
     "no_command_interpreter": (no_command_interpreter, ()),
     "too_little_memory": (too_little_memory, ()),
+    "memory_block_after_setup": (memory_block_after_setup, ()),
     "hidden_file_in_target": (hidden_file_in_target, ()),
+    "failed_install_keeps_target_directory": (failed_install_keeps_target_directory, ()),
+    **{place: (ctrl_c_quits(place), ()) for place in CTRL_C_PLACES},
 }
 
 

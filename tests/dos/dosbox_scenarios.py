@@ -233,8 +233,10 @@ def run_dos(work, name, setup, tools_dir, source, target, scenario):
         raise RuntimeError(f"KEYS.COM refused {dos_keys(keys)!r}")
     if not (tools / "SCREEN.BIN").exists():
         raise RuntimeError("DOSBox ended without saving the screen")
-    if (tools / "LEAKED.TXT").exists():
-        raise RuntimeError("what the interpreter wrote to standard error reached the screen")
+    # The interpreter's standard error must be the console, where its critical-error prompt is
+    # seen and answered; the final screen, compared with its golden screen, shows it wiped again.
+    if scenario.interpreter == "stand-in" and not (tools / "LEAKED.TXT").exists():
+        raise RuntimeError("what the interpreter wrote to standard error did not reach the screen")
     status = "2 or more" if has_text(tools / "STATUS2.TXT") else "1" if has_text(tools / "STATUS1.TXT") else "0"
     current = (tools / "CWD.TXT").read_text().strip()
     return screen_from_video_memory((tools / "SCREEN.BIN").read_bytes()), status, current

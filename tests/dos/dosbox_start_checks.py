@@ -21,6 +21,10 @@ CASES = {
     "monochrome_display": ("hercules", [], [], "MONO", "SETUP needs a colour text display"),
 }
 
+# DOS 1 has no handles and no exit status: its refusal goes through function 09h, to standard
+# output, so with that redirected the line is in the file and not on the screen.
+DOS_1_REFUSAL = "SETUP needs DOS 3.0 or later"
+
 
 def screen_lines(data):
     return [data[row * 160:(row + 1) * 160:2].decode("cp437") for row in range(25)]
@@ -31,15 +35,38 @@ def listing(directory):
                   for path in directory.rglob("*"))
 
 
+def make_drives(work, arguments):
+    """A: the disk with SETUP.COM, C: an empty target, T: for the tools and results."""
+    source, target, tools = work / "a", work / "c", work / "t"
+    shutil.copytree(arguments.disk, source)
+    shutil.copy(arguments.setup, source / "SETUP.COM")
+    target.mkdir()
+    tools.mkdir()
+    return source, target, tools
+
+
+def run_dos_1(arguments):
+    with tempfile.TemporaryDirectory(prefix="dosbox-dos-1-") as temporary:
+        work = Path(temporary)
+        source, target, tools = make_drives(work, arguments)
+        run_dosbox(work, {"A": source, "C": target, "T": tools},
+                   ["VER SET 1 0", "A:\\SETUP.COM >T:\\OUT.TXT", "VER SET 5 0"])
+        out = (tools / "OUT.TXT").read_bytes() if (tools / "OUT.TXT").exists() else b""
+        problems = []
+        if out != (DOS_1_REFUSAL + "\r\n").encode():
+            problems.append(f"standard output got {out!r}, not the refusal through function 09h")
+        if listing(target):
+            problems.append(f"drive C: holds {listing(target)}")
+        return problems
+
+
 def run_case(arguments, name):
+    if name == "dos_version_1":
+        return run_dos_1(arguments)
     machine, before, after, screen, refusal = CASES[name]
     with tempfile.TemporaryDirectory(prefix=f"dosbox-{name}-") as temporary:
         work = Path(temporary)
-        source, target, tools = work / "a", work / "c", work / "t"
-        shutil.copytree(arguments.disk, source)
-        shutil.copy(arguments.setup, source / "SETUP.COM")
-        target.mkdir()
-        tools.mkdir()
+        source, target, tools = make_drives(work, arguments)
         shutil.copy(Path(arguments.tools) / "SAVESCR.COM", tools / "SAVESCR.COM")
         disk_before = listing(source)
         run_dosbox(work, {"A": source, "C": target, "T": tools}, before + [
@@ -73,7 +100,7 @@ def run_case(arguments, name):
 
 
 if __name__ == "__main__":
-    main_of(CASES, __doc__, run_case, {
+    main_of([*CASES, "dos_version_1"], __doc__, run_case, {
         "--setup": "SETUP.COM",
         "--tools": "the directory with SAVESCR.COM",
         "--disk": "the distribution disk's files",

@@ -97,6 +97,29 @@ class DiskImage:
             self.add_bytes(b"\xF6" * size, "FILLER.BIN", scratch)
 
 
+    def cut_chain_after_first_cluster(self, root_name):
+        """Marks the first cluster of root_name ("COURIER SFS", as the directory spells it) as the
+        last of its file on this FAT12 image: DOS then reads one cluster of a file that claims
+        more, as from a damaged disk."""
+        with open(self.path, "r+b") as image:
+            boot = image.read(SECTOR)
+            sector_size, reserved, fats, root_entries, fat_sectors = (
+                struct.unpack_from("<H", boot, 11)[0], struct.unpack_from("<H", boot, 14)[0], boot[16],
+                struct.unpack_from("<H", boot, 17)[0], struct.unpack_from("<H", boot, 22)[0])
+            image.seek((reserved + fats * fat_sectors) * sector_size)
+            root = image.read(root_entries * 32)
+            entries = [root[at:at + 32] for at in range(0, len(root), 32)]
+            cluster = next(struct.unpack_from("<H", entry, 26)[0] for entry in entries
+                           if entry[:11] == root_name.encode("ascii"))
+            for fat in range(fats):
+                at = (reserved + fat * fat_sectors) * sector_size + cluster * 3 // 2
+                image.seek(at)
+                pair = struct.unpack("<H", image.read(2))[0]
+                pair = pair | 0xFFF0 if cluster % 2 else (pair & 0xF000) | 0x0FFF
+                image.seek(at)
+                image.write(struct.pack("<H", pair))
+
+
 def make_floppy(path, label="FONTS"):
     _mtools("mformat", "-C", "-f", "1440", "-v", label, "-i", str(path), "::")
     return DiskImage(str(path), str(path), "floppy")

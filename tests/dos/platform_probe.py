@@ -8,6 +8,7 @@ import tempfile
 from pathlib import Path
 
 from dosbox_run import main_of, run_dosbox
+from dosbox_scenarios import copy_of_dosbox_interpreter
 
 FILE_TEXT = b"twelve bytes"
 BIG_SIZE = 70000  # beyond 16 bits
@@ -81,7 +82,6 @@ EXPECTED = {
 WITHOUT_INTERPRETER = {"command": "2", "copied_size": "-1", "child_environment_command": "2"}  # COMMAND_NOT_STARTED
 
 COPY_WITHOUT_ASKING = "COPYCMD=/Y"
-CHILD_BLOCK_SIZE = 1024  # the room SETUP.COM keeps for the interpreter's environment
 DOSBOX_VARIABLES = ["PATH=Z:\\", "COMSPEC=Z:\\COMMAND.COM", "BLASTER=A220 I7 D1 H5 T6"]
 SHORTEST_VARIABLE = len("FILL0=X") + 1
 
@@ -110,9 +110,10 @@ def filling_set_lines(child_size):
     return ["SET " + variable for variable in variables[len(DOSBOX_VARIABLES):]]
 
 
-# The environments filled up to just what fits beside COPYCMD=/Y, and to one byte more.
-FILLED_BLOCK_SIZES = {"environment_fills_child_block": CHILD_BLOCK_SIZE,
-                      "environment_one_byte_too_long": CHILD_BLOCK_SIZE + 1}
+# Environments whose child block, with COPYCMD=/Y, takes these sizes: the interpreter's block is
+# sized from ours, past the 1024 bytes that a block of fixed size once held. DOSBox's shell has
+# room for little more; the real DOS kernels' tests take larger ones.
+FILLED_BLOCK_SIZES = {"environment_of_1024_bytes": 1024, "environment_of_1025_bytes": 1025}
 
 # Environment: the SET lines run before PROBE.COM, what differs from EXPECTED, and what the
 # interpreter's SET must list: "replaced" (ours with COPYCMD=/Y in place of any COPYCMD),
@@ -125,12 +126,12 @@ ENVIRONMENTS = {
     # The entry that holds the interpreter ends without a backslash, so the search must add one.
     "path_entry_without_backslash": (["SET COMSPEC=Z:\\NONE.COM", "SET PATH=A:\\NODIR;Z:\\."], {},
                                      "replaced"),
+    # A bare drive on PATH means that drive's current directory, here T:\SHELL, not its root.
+    "path_entry_bare_drive": (["SET COMSPEC=Z:\\NONE.COM", "SET PATH=A:\\NODIR;T:", "CD T:\\SHELL"], {},
+                              "replaced"),
     "no_interpreter_anywhere": (["SET COMSPEC=", "SET PATH=A:\\NODIR"], WITHOUT_INTERPRETER, None),
     "copycmd_replaced": (["SET COPYCMD=/-Y", "SET FONTTEST=kept value"], {}, "replaced"),
-    "environment_fills_child_block":
-        (filling_set_lines(FILLED_BLOCK_SIZES["environment_fills_child_block"]), {}, "replaced"),
-    "environment_one_byte_too_long":
-        (filling_set_lines(FILLED_BLOCK_SIZES["environment_one_byte_too_long"]), {}, "inherited"),
+    **{name: (filling_set_lines(size), {}, "replaced") for name, size in FILLED_BLOCK_SIZES.items()},
 }
 
 
@@ -165,6 +166,9 @@ def probe(arguments, set_lines):
         source, target, tools = make_drives(work)
         for tool in ("KEYS.COM", "PROBE.COM"):
             shutil.copy(Path(arguments.tools) / tool, tools / tool)
+        if "CD T:\\SHELL" in set_lines:
+            (tools / "SHELL").mkdir()
+            shutil.copy(copy_of_dosbox_interpreter(work), tools / "SHELL" / "COMMAND.COM")
         run_dosbox(work, {"A": source, "C": target, "T": tools}, set_lines + [
             "SET >T:\\PARENT.TXT",
             "T:\\KEYS.COM a~L",
@@ -179,7 +183,7 @@ def probe(arguments, set_lines):
 
 def set_variables(set_lines):
     """The NAME=value pairs that the SET lines leave in the environment (an empty value unsets)."""
-    return [line[len("SET "):] for line in set_lines if not line.endswith("=")]
+    return [line[len("SET "):] for line in set_lines if line.startswith("SET ") and not line.endswith("=")]
 
 
 def child_environment_problems(environment, parent, listing):

@@ -59,14 +59,6 @@ bool record_environment(uint16_t segment, uint16_t length)
     return call_dos(&registers) == 0 && written;
 }
 
-uint8_t child_exit_status()
-{
-    CpuRegisters registers = {};
-    registers.ax = 0x4D00;
-    call_dos(&registers);
-    return static_cast<uint8_t>(registers.ax);
-}
-
 }  // namespace
 
 extern "C" int16_t dos_main()

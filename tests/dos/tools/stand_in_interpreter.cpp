@@ -45,14 +45,6 @@ void paint_through_bios(const char *text)
     }
 }
 
-uint8_t child_exit_status()
-{
-    CpuRegisters registers = {};
-    registers.ax = 0x4D00;
-    call_dos(&registers);
-    return static_cast<uint8_t>(registers.ax);
-}
-
 }  // namespace
 
 extern "C" int16_t dos_main()

@@ -50,6 +50,14 @@ bool write_file(const char *name, const void *data, uint16_t count)
     return call_dos(&registers) == 0 && written;
 }
 
+uint8_t child_exit_status()
+{
+    CpuRegisters registers = {};
+    registers.ax = 0x4D00;
+    call_dos(&registers);
+    return static_cast<uint8_t>(registers.ax);
+}
+
 void read_cursor(uint8_t *row, uint8_t *column)
 {
     CpuRegisters registers = {};

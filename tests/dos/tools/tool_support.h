@@ -16,6 +16,9 @@ const char *take_word(const char *text, char *word);
 // Creates or truncates the file name and writes count bytes to it; false on any failure.
 bool write_file(const char *name, const void *data, uint16_t count);
 
+// The exit status of the child that ended last (DOS function 4Dh).
+uint8_t child_exit_status();
+
 // The cursor of page 0, counted from 0.
 void read_cursor(uint8_t *row, uint8_t *column);
 
