@@ -22,6 +22,8 @@ POLL_SECONDS = 0.05
 KEY_GAP_SECONDS = 0.03  # between two keys, so that the keyboard controller's queue never fills
 SCREEN_ADDRESS = 0xB8000
 SCREEN_BYTES = 4000
+KEYBOARD_BUFFER_POINTERS = 0x41A
+KEYBOARD_BUFFER_BYTES = 32
 CURSOR_ADDRESS = 0x450  # the BIOS data area's cursor of page 0: column, then row
 
 # The boot floppy of each kernel, by the name its tests carry.
@@ -174,6 +176,13 @@ class Machine:
         """Takes the write protection off a floppy: the same image, put back as writable."""
         self.command("blockdev-change-medium", device=f"drive-{letter}", filename=str(self.images[letter]),
                      format="raw", **{"read-only-mode": "read-write"})
+
+    def keys_waiting(self):
+        """How many keys wait in the BIOS keyboard buffer, unread (its head and tail at 40:1Ah)."""
+        self.command("pmemsave", val=KEYBOARD_BUFFER_POINTERS, size=4, filename=str(self.cursor_file))
+        pointers = self.cursor_file.read_bytes()
+        head, tail = int.from_bytes(pointers[0:2], "little"), int.from_bytes(pointers[2:4], "little")
+        return (tail - head) % KEYBOARD_BUFFER_BYTES // 2
 
     def screen_bytes(self):
         """The 80x25 text page (character, attribute pairs) and the cursor's row and column from 0,

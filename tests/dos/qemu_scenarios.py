@@ -30,6 +30,8 @@ BATCH_ENDED = "Terminate batch"  # DOS ended SETUP at a break and asks about the
 DISKETTE_PROMPTS = ("Insert diskette for drive", "Insert diskette in drive")  # MS-DOS's, FreeDOS's
 KEY_AGAIN_SECONDS = 3
 BOOT_SECONDS = 20
+# SETUP can paint over the mark before a poll of the screen sees it: its own texts count too.
+BOOT_SIGNS = [BOOTED, "fonts installation", "Installation", ENDED]
 BOOTS = 3  # FreeDOS's kernel now and then stops for good while it looks for the disks
 STEP_SECONDS = 30
 RUN_SECONDS = 120
@@ -124,7 +126,7 @@ class Run:
         for boot in range(1, BOOTS + 1):
             machine = Machine(self.work, images, read_only=read_only, blkdebug=rules)
             try:
-                machine.wait_for(BOOTED, BOOT_SECONDS)
+                machine.wait_for(BOOT_SIGNS, BOOT_SECONDS)
                 return machine
             except RuntimeError as error:
                 machine.close()
@@ -136,7 +138,8 @@ class Run:
         """A rules file that fails writes to the drive with an I/O error: to the sectors given, or
         every write."""
         path = self.work / f"fail-{letter}.conf"
-        rule = '[inject-error]\nevent = "pwritev"\nerrno = "5"\n'
+        # The first write sets the rule off; from then on it fails writes only, never a read.
+        rule = '[inject-error]\nevent = "pwritev"\niotype = "write"\nerrno = "5"\n'
         path.write_text("".join(rule + f'sector = "{sector}"\n' for sector in sectors) if sectors else rule)
         return path
 
@@ -146,7 +149,10 @@ class Run:
 
     def ending(self, machine, timeout=RUN_SECONDS):
         """Waits for the mark after the run; the recorded screen, exit status and current directory."""
-        machine.wait_for(ENDED, timeout, unwanted=[BATCH_ENDED])
+        try:
+            machine.wait_for(ENDED, timeout, unwanted=[BATCH_ENDED])
+        except RuntimeError as error:
+            raise RuntimeError(f"{error}\n{machine.keys_waiting()} keys unread in the BIOS buffer") from None
         machine.close()
         names = self.results.names()
         if "SCREEN.BIN" not in names:
@@ -275,7 +281,7 @@ def typed_run(run, steps, golden, existing=(), installed_into=None, question=Non
             problems += golden_problems(screen_from_video_memory(machine.screen_bytes()), golden_screen(question),
                                         "DOS")
             machine.type(["q"])
-        result = run.ending(machine)
+        result = run.ending(machine, RUN_SECONDS if installed_into else STEP_SECONDS)
     problems += ending_problems(result, golden)
     if installed_into:
         problems += whole_files_problems(run, disk, installed_into, complete=True)
@@ -379,7 +385,8 @@ def answer_dos_prompts(machine, answer, endings, before_answer=None, prompts=DOS
             before_answer()
         before = machine.text()
         seen = prompts_shown(before, prompts)
-        machine.type([answer])
+        key = answer(before) if callable(answer) else answer
+        machine.type([key])
         typed_at = time.monotonic()
         deadline = typed_at + ANSWERED_RUN_SECONDS
         gone = False
@@ -393,10 +400,11 @@ def answer_dos_prompts(machine, answer, endings, before_answer=None, prompts=DOS
                 break
             now = time.monotonic()
             if text == before and now - typed_at > KEY_AGAIN_SECONDS:
-                machine.type([answer])
+                machine.type([key])
                 typed_at = now
             if now > deadline:
-                raise RuntimeError(f"{ANSWERED_RUN_SECONDS} s after {answer} to DOS's prompt:\n{rows_of(text)}")
+                raise RuntimeError(f"{ANSWERED_RUN_SECONDS} s after {key!r} to DOS's prompt, {machine.keys_waiting()} "
+                                   f"keys unread in the BIOS buffer:\n{rows_of(text)}")
             time.sleep(0.02)
 
 
@@ -411,7 +419,7 @@ def answered_run(run, drives, lines, steps, answer, read_only=(), blkdebug=None,
         answer_after = (lambda: before_answer(machine)) if before_answer else None
         prompts = answer_dos_prompts(machine, answer, RUN_ENDINGS, before_answer=answer_after)
         result = run.ending(machine, timeout=ANSWERED_RUN_SECONDS)
-    print(f"DOS's prompt showed {prompts} times, answered {answer}")
+    print(f"DOS's prompt showed {prompts} times")
     return result
 
 
@@ -496,17 +504,35 @@ def failing_writes(answer):
     return scenario
 
 
+def ignore_where_offered(screen):
+    """I where the last prompt on the screen offers Ignore, else F (DOS offers no Ignore for a
+    write to its own areas)."""
+    last = [line for line in screen_lines(screen) if any(prompt in line for prompt in DOS_PROMPT)][-1]
+    return "i" if "gnore" in last else "f"
+
+
+def screen_lines(text):
+    return [text[row * 80:(row + 1) * 80] for row in range(25)]
+
+
 def failing_data_write_ignored(run):
-    """The first copy's data cannot be written, and Ignore is the answer: DOS tells COPY that the
-    write went well, so the file has its size and the sector's old bytes, which no size check can
-    see. The run goes on to its end; every other file arrives whole."""
-    result, disk = run_on_failing_disk(run, "i", first_file_sectors)
-    problems = ending_problems(result, "completion")
-    names = [name.split("/")[-1] for name in disk.names("KFONT")]
-    expect(names == copying_order(run.order), f"KFONT holds {names}", problems)
-    for name in names[1:]:
-        expect(disk.read("KFONT/" + name) == run.files.get(name), f"KFONT\\{name} is not the disk's", problems)
-    return problems
+    """The first copy's data cannot be written; Ignore is the answer where DOS offers it, else
+    Fail. Where DOS then tells COPY that the write went well (FreeDOS), the file has its size and
+    the sector's old bytes, which no size check can see: the run completes, every other file
+    whole. Where a later write fails too (MS-DOS 4.00 offers no Ignore there), the first file is
+    named and deleted."""
+    result, disk = run_on_failing_disk(run, ignore_where_offered, first_file_sectors)
+    if result.screen.rows[0].strip().startswith("Installation completed"):
+        problems = ending_problems(result, "completion")
+        names = [name.split("/")[-1] for name in disk.names("KFONT")]
+        expect(names == copying_order(run.order), f"KFONT holds {names}", problems)
+        for name in names[1:]:
+            expect(disk.read("KFONT/" + name) == run.files.get(name), f"KFONT\\{name} is not the disk's", problems)
+        print("completed; the first file holds what the failed sector held before")
+        return problems
+    print("the first file named as not copied")
+    return (ending_problems(result, "file_not_copied", {"FILE": FIRST_COPY}, rows=MESSAGE_ROWS) +
+            whole_files_problems(run, disk, "KFONT", complete=False))
 
 
 # --- room, counts, interpreters, drives, environment ---
