@@ -6,7 +6,7 @@ COMSPEC /c copy NAME C:\\DIR\\NAME >NUL. Each round boots the kernel once and ru
 order drawn at random for the round, each into a directory of its own on a fresh FAT16 disk:
 AUTOEXEC.BAT shows a mark and waits for a key (PAUSE), the key starts the side's one program
 (SETUP.COM with its keys from a file, or COMMAND.COM on the batch), and its time runs until the
-screen shows the mark that follows it. The figure is the median of the rounds' ratios.
+screen shows the mark that follows it; a CLS before and after each side is on both sides. The figure is the median of the rounds' ratios.
 Usage: bench/qemu_dos_run.py [build directory] [rounds] [kernel...]. Needs qemu-system-i386,
 mtools, dosfstools and the boot floppies (FONTSETUP_DOS_IMAGES, else shared/dos-images beside
 the project)."""
@@ -28,6 +28,7 @@ FONT_BYTES = 16 << 10
 COMPANIONS = ["fnx.exe", "presets.pjl", "manual.exe", "manual.txt"]
 SIDE_SECONDS = 300
 POLL_SECONDS = 0.01
+KEY_AGAIN_SECONDS = 1
 SIDES = {
     # The keys from a file: Enter at the drive, five Del over KFONT and the directory's name.
     "setup": "SETUP <A:\\KEYS.TXT",
@@ -57,7 +58,7 @@ def round_lines(order):
     lines = ["@ECHO OFF"]
     for side in order:
         # SETUP.COM leaves C: current, in the directory it installed into.
-        lines += ["B:", f"ECHO READY {side}", "PAUSE >NUL", SIDES[side], "CLS", f"ECHO DONE {side}"]
+        lines += ["B:", f"ECHO READY {side}", "PAUSE >NUL", "CLS", SIDES[side], "CLS", f"ECHO DONE {side}"]
     return lines
 
 
@@ -66,6 +67,19 @@ def wait_for(machine, text):
     while text not in machine.text():
         if time.monotonic() > deadline:
             raise RuntimeError(f"no {text!r} within {SIDE_SECONDS} s")
+        time.sleep(POLL_SECONDS)
+    return time.monotonic()
+
+
+def start_side(machine, ready):
+    """Types the key that ends PAUSE, again when PAUSE emptied the keyboard buffer before it read
+    (the mark stays); the time the CLS after it wiped the mark."""
+    machine.type(["\r"])
+    typed = time.monotonic()
+    while ready in machine.text():
+        if time.monotonic() - typed > KEY_AGAIN_SECONDS:
+            machine.type(["\r"])
+            typed = time.monotonic()
         time.sleep(POLL_SECONDS)
     return time.monotonic()
 
@@ -80,8 +94,7 @@ def one_round(work, image, floppy, files):
     with Machine(work, {"a": boot.path, "b": floppy.path, "c": disk.path}) as machine:
         for side in order:
             wait_for(machine, f"READY {side}")
-            machine.type(["\r"])
-            start = time.monotonic()
+            start = start_side(machine, f"READY {side}")
             seconds[side] = wait_for(machine, f"DONE {side}") - start
     for side, directory in DIRECTORIES.items():
         if len(disk.names(directory)) != files:

@@ -5,6 +5,7 @@ the project's: they are found in FONTSETUP_DOS_IMAGES, else in shared/dos-images
 project, and never written; each run boots a copy."""
 
 import json
+import re
 import os
 import shutil
 import socket
@@ -183,6 +184,18 @@ class Machine:
         pointers = self.cursor_file.read_bytes()
         head, tail = int.from_bytes(pointers[0:2], "little"), int.from_bytes(pointers[2:4], "little")
         return (tail - head) % KEYBOARD_BUFFER_BYTES // 2
+
+    def where(self):
+        """Where the processor is, CS:IP and SS:SP, and the stack's top words: for a message
+        about a hang."""
+        registers = self.command("human-monitor-command", **{"command-line": "info registers"})
+        value = {name: int(re.search(name + r" *=([0-9a-f]+)", registers).group(1), 16)
+                 for name in ("CS", "EIP", "SS", "ESP")}
+        stack = self.command("human-monitor-command",
+                             **{"command-line": f"xp /8hx {(value['SS'] << 4) + (value['ESP'] & 0xFFFF)}"})
+        words = " ".join(part for part in stack.split() if part.startswith("0x") and not part.endswith(":"))
+        return (f"CS:IP {value['CS']:04X}:{value['EIP'] & 0xFFFF:04X}, SS:SP {value['SS']:04X}:"
+                f"{value['ESP'] & 0xFFFF:04X}, stack {words}")
 
     def screen_bytes(self):
         """The 80x25 text page (character, attribute pairs) and the cursor's row and column from 0,

@@ -152,7 +152,8 @@ class Run:
         try:
             machine.wait_for(ENDED, timeout, unwanted=[BATCH_ENDED])
         except RuntimeError as error:
-            raise RuntimeError(f"{error}\n{machine.keys_waiting()} keys unread in the BIOS buffer") from None
+            raise RuntimeError(f"{error}\n{machine.keys_waiting()} keys unread in the BIOS buffer, "
+                               f"{machine.where()}") from None
         machine.close()
         names = self.results.names()
         if "SCREEN.BIN" not in names:
@@ -404,7 +405,7 @@ def answer_dos_prompts(machine, answer, endings, before_answer=None, prompts=DOS
                 typed_at = now
             if now > deadline:
                 raise RuntimeError(f"{ANSWERED_RUN_SECONDS} s after {key!r} to DOS's prompt, {machine.keys_waiting()} "
-                                   f"keys unread in the BIOS buffer:\n{rows_of(text)}")
+                                   f"keys unread in the BIOS buffer, {machine.where()}:\n{rows_of(text)}")
             time.sleep(0.02)
 
 
