@@ -9,6 +9,7 @@ tests/golden/ and what the images hold afterwards, read back with mtools, byte f
 scenario runs on each kernel: the test names are KERNEL_SCENARIO. Exit status 77: QEMU, mtools
 or the boot floppy missing."""
 
+import copy
 import shutil
 import tempfile
 import time
@@ -72,6 +73,12 @@ class Run:
         for index in range(extra_fonts):
             self.files[f"FONT{index:02}.SFS"] = numbered_font(index, font_size)
         self.order = FLOPPY_FONT_ORDER + sorted(name for name in self.files if name.startswith("FONT")) + COMPANIONS
+
+    def in_folder(self, work):
+        """The same run, its images and records made in work."""
+        other = copy.copy(self)
+        other.work = work
+        return other
 
     # --- the drives ---
 
@@ -334,8 +341,7 @@ def break_during_copies(run, key, rounds):
     for round_number in range(1, rounds + 1):
         round_work = run.work / f"round{round_number}"
         round_work.mkdir()
-        round_run = Run.__new__(Run)
-        round_run.__dict__.update(run.__dict__, work=round_work)
+        round_run = run.in_folder(round_work)
         shutil.copyfile(source.path, round_work / "b.img")
         floppy = DiskImage(str(round_work / "b.img"), str(round_work / "b.img"), "floppy")
         disk = round_run.hard_disk()
@@ -344,7 +350,7 @@ def break_during_copies(run, key, rounds):
             deadline = time.monotonic() + RUN_SECONDS
             while copied_cells(machine.text()) < round_number and time.monotonic() < deadline:
                 time.sleep(0.02)
-            time.sleep(0.04 * (round_number % 4))
+            time.sleep(0.04 * (round_number % 4))  # lands at another point of the child's copy
             machine.type([key])
             result = round_run.ending(machine)
         round_problems = ending_problems(result, "aborted") + whole_files_problems(round_run, disk, "KFONT", False)
