@@ -22,8 +22,7 @@ int32_t size_of_file_to_copy(const RunState *state, int16_t index)
 {
     if (index >= state->font_count)
         return get_file_size(file_to_copy(state, index));
-    const uint32_t most = 0x7FFFFFFF;
-    return static_cast<int32_t>(font_sizes[index] < most ? font_sizes[index] : most);
+    return capped_file_size(font_sizes[index]);
 }
 
 void compose_copy_command(RunState *state, int16_t index)

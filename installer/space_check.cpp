@@ -42,7 +42,7 @@ int32_t size_in_target(const char *path)
     SearchRecord record;
     if (start_directory_search(path, ANY_FILE, &record) != 0)
         return -1;
-    return static_cast<int32_t>(record.size);
+    return capped_file_size(record.size);
 }
 
 void add_copy(const CopySizes *sizes, const FreeSpace *space, SpaceNeed *need)
@@ -76,5 +76,9 @@ int16_t target_has_room(RunState *state)
     for (int16_t index = 0; index < count_files_to_copy(state); ++index)
         add_copy(&sizes[index], &space, &need);
     const uint32_t directory_units = whole_units(need.new_names * DIRECTORY_ENTRY_SIZE, space.unit_size);
-    return static_cast<uint32_t>(need.most) + directory_units <= space.free_units ? 1 : 0;
+    const uint32_t needed = static_cast<uint32_t>(need.most) + directory_units;
+    if (needed <= space.free_units)
+        return 1;
+    report_space_needed(state->target_path, needed, &space);
+    return 0;
 }

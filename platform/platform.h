@@ -51,8 +51,15 @@ int16_t remove_directory(const char *path);      // 0 removed, -1 failed; DOS re
 // matches, and the first ordinary file found is the one meant. A name part past 8.3 is cut as DOS
 // cuts it; names that differ only in case are one name.
 int16_t test_file(const char *path);             // 0 when an ordinary file matches path, -1 otherwise
-int32_t get_file_size(const char *path);         // size in bytes of that file, -1 when none matches
-int16_t delete_file(const char *path);           // 0 deleted, -1 failed; never a directory
+int32_t get_file_size(const char *path);         // capped_file_size of that file, -1 when none matches
+int16_t delete_file(const char *path);           // 0 deleted, -1 failed; only a writable ordinary file
+
+// The one rule for a file's size wherever a signed 32-bit size is wanted: sizes past its largest
+// value read as that value, never as a negative number. Presence is told apart, never by the size.
+inline int32_t capped_file_size(uint32_t size)
+{
+    return size > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(size);
+}
 
 // The MS-DOS find record (functions 4Eh/4Fh), 43 bytes; the first 21 carry the search from call to call.
 struct SearchRecord {
@@ -92,6 +99,10 @@ struct FreeSpace {
 
 // The free space of the drive that holds directory (a DOS path). 0, or -1 when it cannot be told.
 int16_t get_free_space(const char *directory, FreeSpace *space);
+
+// What an install refused for want of room needed there, in space's units, for the platform to
+// tell beside the screen's own line where it can (the host: standard error after the run).
+void report_space_needed(const char *directory, uint32_t needed_units, const FreeSpace *space);
 
 // ---- Command interpreter ----
 

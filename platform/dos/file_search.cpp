@@ -43,7 +43,7 @@ int32_t get_file_size(const char *path)
     SearchRecord record;
     if (start_directory_search(path, 0, &record) != 0)
         return -1;
-    return static_cast<int32_t>(record.size);
+    return capped_file_size(record.size);
 }
 
 int16_t test_file(const char *path)

@@ -20,6 +20,9 @@ uint16_t drive_of_path(const char *path)
 
 }  // namespace
 
+// The failure ending's line is all that DOS shows.
+void report_space_needed(const char *, uint32_t, const FreeSpace *) {}
+
 int16_t get_free_space(const char *directory, FreeSpace *space)
 {
     CpuRegisters registers = {};

@@ -30,7 +30,13 @@ bool take_value(const std::string &name, const std::string &value, Options *opti
     }
     if (name == "--drive")
         return parse_drive(value, options, error);
-    if (name == "--source")
+    if (name == "--shell") {
+        if (value != "bash" && value != "zsh" && value != "fish") {
+            *error = "--shell wants bash, zsh or fish: \"" + value + "\"";
+            return false;
+        }
+        options->shell = value;
+    } else if (name == "--source")
         options->source_directory = value;
     else if (name == "--screen-dump")
         options->screen_dump_file = value;
@@ -41,7 +47,8 @@ bool take_value(const std::string &name, const std::string &value, Options *opti
 
 bool takes_value(const std::string &name)
 {
-    return name == "--drive" || name == "--source" || name == "--screen-dump" || name == "--last-dir";
+    return name == "--drive" || name == "--source" || name == "--screen-dump" || name == "--last-dir" ||
+           name == "--shell";
 }
 
 } // namespace
@@ -53,11 +60,11 @@ bool parse_options(int argument_count, char **argument_vector, Options *options,
         std::string argument = argument_vector[index];
         if (argument == "--help" || argument == "-h") {
             options->show_help = true;
-            continue;
+            return true;
         }
         if (argument == "--version") {
             options->show_version = true;
-            continue;
+            return true;
         }
         std::string name = argument.substr(0, argument.find('='));
         if (!takes_value(name)) {
@@ -73,6 +80,8 @@ bool parse_options(int argument_count, char **argument_vector, Options *options,
         }
         if (!take_value(name, value, options, error))
             return false;
+        if (!options->shell.empty())
+            return true;
     }
     return true;
 }
@@ -80,11 +89,11 @@ bool parse_options(int argument_count, char **argument_vector, Options *options,
 std::string usage_text()
 {
     return "Usage: fontsetup [--drive L=DIR]... [--source DIR] [--screen-dump FILE]\n"
-           "                 [--last-dir FILE] [--help] [--version]\n"
+           "                 [--last-dir FILE] [--shell bash|zsh|fish] [--help] [--version]\n"
            "\n"
            "Installs printer soft fonts from a distribution directory, as the MS-DOS\n"
            "installer does, on an 80x25 colour text screen in this terminal (at least\n"
-           "80 columns and 25 lines). The installer sees DOS drives, each a host\n"
+           "80 columns and 24 lines). The installer sees DOS drives, each a host\n"
            "directory, and copies the fonts into a directory on the drive you choose.\n"
            "\n"
            "Options:\n"
@@ -92,22 +101,31 @@ std::string usage_text()
            "                      repeatable. C: is the current directory unless given.\n"
            "  --source DIR        the distribution directory: the fonts (*.sfs, *.dss)\n"
            "                      and fnx.exe, presets.pjl, manual.exe, manual.txt.\n"
-           "                      Default: the directory that holds fontsetup. Inside\n"
-           "                      a mapped drive it is reached through it, else as A:.\n"
+           "                      Default: the directory that holds fontsetup, or the\n"
+           "                      current directory when only it holds fnx.exe and\n"
+           "                      the other companion files. Inside a mapped drive it\n"
+           "                      is reached through it, else as A:.\n"
            "  --screen-dump FILE  at the end, write the last screen to FILE: 25 lines\n"
            "                      of text, 25 lines of colour attributes in hex, and\n"
            "                      \"cursor ROW COLUMN\".\n"
-           "  --last-dir FILE     at the end, write the host directory the run leaves\n"
-           "                      current to FILE, for the shell: cd \"$(cat FILE)\".\n"
+           "  --last-dir FILE     at the end of a run, write the host directory it leaves\n"
+           "                      current to FILE, for the shell: cd \"$(cat FILE)\";\n"
+           "                      emptied when the set-up fails (exit status 2).\n"
+           "  --shell SHELL       print a shell function named fontsetup for bash, zsh\n"
+           "                      or fish that runs fontsetup and then changes to the\n"
+           "                      directory the run left current, as DOS leaves you\n"
+           "                      there: eval \"$(fontsetup --shell bash)\" in ~/.bashrc;\n"
+           "                      fontsetup --shell fish | source for fish.\n"
            "  --help              show this help and end.\n"
            "  --version           show the version and end.\n"
            "\n"
            "Keys: type the drive letter, then the directory name; Enter accepts, Esc\n"
            "gives up; the arrows, Insert, Delete and Backspace edit. A question waits\n"
-           "for one key: Q quits, I installs into an existing directory. Keys may also\n"
-           "come from a pipe or a file: a NUL byte and the byte after it are one\n"
-           "extended key (printf '\\0K' is Left), and after the end of the input every\n"
-           "key is Esc.\n"
+           "for one key: Q quits, I installs into an existing directory. Ctrl-C quits\n"
+           "at any point, as Esc or Q would, once the file being copied is whole.\n"
+           "Keys may also come from a pipe or a file: a NUL byte and the byte after it\n"
+           "are one extended key (printf '\\0K' is Left), and after the end of the\n"
+           "input every key is Esc.\n"
            "\n"
            "Example: install the sample disk into a scratch directory, taking the\n"
            "default drive C: and directory KFONT with two presses of Enter:\n"
@@ -116,7 +134,7 @@ std::string usage_text()
            "  cd \"$(cat /tmp/d)\" && ls      # the fonts, now in $target/KFONT\n"
            "Without a terminal, keys from a pipe and the last screen in a file:\n"
            "  printf '\\r\\r' | fontsetup --source examples/disk --drive C=\"$target\" \\\n"
-           "      --screen-dump screen.txt\n"
+           "      --screen-dump \"$target.screen\"\n"
            "\n"
            "Exit status: 1 when the installer has run, whatever its ending (installed,\n"
            "given up or failed, as the screen tells); 2 for a wrong command line or\n"

@@ -1,5 +1,9 @@
 #include "platform/host/start_up.h"
+#include "installer/companion_files.h"
 #include "platform/host/disk/drive_map.h"
+
+#include <dirent.h>
+#include <strings.h>
 
 #include <limits.h>
 #include <stdlib.h>
@@ -20,15 +24,55 @@ bool canonical_directory(const std::string &path, std::string *canonical)
     return true;
 }
 
+// Whether an ordinary file of directory has the name, in any case, as a DOS disk may write it.
+bool holds_file(const std::string &directory, const char *name)
+{
+    DIR *listing = opendir(directory.c_str());
+    if (listing == nullptr)
+        return false;
+    bool found = false;
+    while (dirent *entry = readdir(listing)) {
+        struct stat status;
+        if (strcasecmp(entry->d_name, name) == 0 &&
+            stat((directory + "/" + entry->d_name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    closedir(listing);
+    return found;
+}
+
+bool holds_companion_files(const std::string &directory)
+{
+    for (const CompanionFile &file : companion_files)
+        if (!holds_file(directory, file.name))
+            return false;
+    return true;
+}
+
 } // namespace
 
-std::string directory_of_program()
+std::string default_source_directory()
+{
+    std::string program = directory_of_program();
+    if (holds_companion_files(program) || !holds_companion_files("."))
+        return program;
+    return ".";
+}
+
+std::string path_of_program()
 {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
+    return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+std::string directory_of_program()
+{
+    std::string program = path_of_program();
+    if (program.empty())
         return ".";
-    std::string program(path, static_cast<size_t>(length));
     size_t slash = program.rfind('/');
     return slash == 0 ? "/" : program.substr(0, slash);
 }

@@ -2,7 +2,8 @@
 // and no decision takes more bytes than it was given or changes when more bytes come later.
 // A control sequence that is unknown or too long for any key yields nothing, however long it is
 // and however it is split into reads, and the key after it stays. Esc right before another Esc
-// is Esc, at once and by itself.
+// is Esc, at once and by itself, unless on a terminal a key's sequence may follow the second
+// (Alt with that key).
 #include "fuzz_check.h"
 #include "platform/host/keyboard/key_decoder.h"
 
@@ -34,6 +35,9 @@ bool is_known_scan_code(uint8_t scan_code, const KeyDecoderSettings &settings)
     if (settings.alt_prefix && ((scan_code >= 0x10 && scan_code <= 0x35) || (scan_code >= 0x78 && scan_code <= 0x83) ||
                                 scan_code == 0x0E || scan_code == 0xA5))
         return true;  // Alt with a key
+    if (settings.alt_prefix && ((scan_code >= 0x97 && scan_code <= 0xA3) || (scan_code >= 0x68 && scan_code <= 0x71) ||
+                                scan_code == 0x8B || scan_code == 0x8C || scan_code == 0x1C))
+        return true;  // Alt with an extended key, or with the keypad's Enter
     for (const KeySequence &sequence : settings.sequences)
         if (sequence.scan_code == scan_code)
             return true;
@@ -94,7 +98,10 @@ std::vector<KeyAt> decode_in_reads(const uint8_t *data, size_t size, size_t read
         bool was_dropping = state.dropping_sequence;
         DecodedKey key = decode_key(pending.data(), pending.size(), may_continue, settings, &state);
         check_well_formed(key, pending.data(), pending.size(), may_continue, settings);
-        if (!was_dropping && pending.size() >= 2 && pending[0] == 0x1b && pending[1] == 0x1b)
+        bool two_escapes = !was_dropping && pending.size() >= 2 && pending[0] == 0x1b && pending[1] == 0x1b;
+        bool sequence_may_follow = two_escapes && settings.alt_prefix &&
+                                   (pending.size() == 2 ? may_continue : pending[2] == '[' || pending[2] == 'O');
+        if (two_escapes && !sequence_may_follow)
             FUZZ_CHECK(key.outcome == DecodeOutcome::KEY && key.consumed == 1 && key.key_bytes[0] == 0x1b);
         if (key.outcome == DecodeOutcome::INCOMPLETE || key.consumed == 0) {
             FUZZ_CHECK(may_continue);

@@ -141,3 +141,22 @@ void copy_sample_disk(const ScratchDirectory &into)
     for (const auto &entry : fs::directory_iterator(fs::path(FONTSETUP_EXAMPLES) / "disk"))
         fs::copy_file(entry.path(), into.path() / entry.path().filename());
 }
+
+std::string unwrapped(const std::string &standard_error)
+{
+    std::string joined;
+    size_t start = 0;
+    while (start < standard_error.size()) {
+        size_t end = standard_error.find('\n', start);
+        if (end == std::string::npos)
+            end = standard_error.size();
+        std::string line = standard_error.substr(start, end - start);
+        if (line.compare(0, 4, "    ") == 0 && !joined.empty() && joined.back() == '\n') {
+            joined.back() = ' ';
+            line.erase(0, line.find_first_not_of(' '));
+        }
+        joined += line + (end < standard_error.size() ? "\n" : "");
+        start = end + 1;
+    }
+    return joined;
+}

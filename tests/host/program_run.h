@@ -41,6 +41,9 @@ public:
 };
 
 std::string read_whole_file(const std::filesystem::path &path);
+// Standard error with each wrapped line joined again: a line indented by four or more blanks
+// continues the one before it.
+std::string unwrapped(const std::string &standard_error);
 // A copy of the sample disk in a scratch directory, so a test may remove or add files.
 void copy_sample_disk(const ScratchDirectory &into);
 

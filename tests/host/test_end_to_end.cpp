@@ -103,8 +103,8 @@ protected:
         std::map<std::string, fs::path> copies;
         const fs::path into = ending.target_directory;
         for (const auto &entry : fs::directory_iterator(disk.path())) {
-            std::string name = entry.path().filename().string();
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            // A copy keeps the name the disk gives it.
+            const std::string name = entry.path().filename().string();
             const std::vector<std::string> &made = ending.directories_on_c;
             const bool in_the_way = std::find(made.begin(), made.end(), (into / name).string()) != made.end();
             copies[(in_the_way ? into / name / name : into / name).string()] = entry.path();
@@ -115,6 +115,13 @@ protected:
     // Only a missing companion file is told there too, with the directory that was searched.
     std::string expected_standard_error(const Ending &ending)
     {
+        if (std::string(ending.golden) == "cannot_create_directory") {
+            // C:\FONTS\NEW: the parent is missing.
+            std::string path = ending.golden_values.front().value.substr(3);
+            std::replace(path.begin(), path.end(), '\\', '/');
+            return "fontsetup: the directory " + target.str() + "/" + path +
+                   " could not be made: No such file or directory\n";
+        }
         if (std::string(ending.golden) != "missing_companion")
             return "";
         std::string file = ending.golden_values.front().value;
@@ -155,7 +162,7 @@ TEST_P(EndToEndEndings, LeaveTheirScreenDirectoryAndFiles)
     const ProgramRun result = run(ending.keys);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_output, ending.bells);
-    EXPECT_EQ(result.standard_error, expected_standard_error(ending));
+    EXPECT_EQ(unwrapped(result.standard_error), expected_standard_error(ending));
     expect_golden_screen(result.screen_dump, ending.golden, ending.golden_values);
     EXPECT_EQ(result.last_dir, directory_of(left_in(ending.left_in)));
     EXPECT_EQ(tree_of_drive_c(), expected_tree_of_drive_c(ending));
@@ -341,9 +348,9 @@ TEST_F(EndToEnd, OfTwoNamesDifferingInCaseTheListedOneIsCopied)
     disk.write_file("DUP.SFS", "the upper-case file");
     const ProgramRun result = run(ENTER + ENTER);
     expect_golden_screen(result.screen_dump, "completion");
-    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "dup.sfs"), "the upper-case file");
-    EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "DUP.SFS"));
-    EXPECT_NE(result.standard_error.find(disk.str() + "/dup.sfs: the same DOS name as DUP.SFS\n"), std::string::npos)
+    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "DUP.SFS"), "the upper-case file");
+    EXPECT_FALSE(fs::exists(target.path() / "KFONT" / "dup.sfs"));
+    EXPECT_NE(unwrapped(result.standard_error).find(disk.str() + "/dup.sfs: the same DOS name as DUP.SFS\n"), std::string::npos)
         << result.standard_error;
 }
 
@@ -358,10 +365,52 @@ TEST_F(EndToEnd, FontsWithoutADosNameAreNamedOnStandardError)
     const ProgramRun result = run(ENTER + ENTER);
     expect_golden_screen(result.screen_dump, "completion");
     EXPECT_EQ(target.list("KFONT"), sample_files);
-    EXPECT_EQ(result.standard_error,
+    EXPECT_EQ(unwrapped(result.standard_error),
               "fontsetup: files of the disk left out, having no DOS name of their own:\n"
               "  " + disk.str() + "/helvetica.sfs: not a DOS name (8 characters, a dot and 3, no blanks)\n"
               "  " + disk.str() + "/my font.dss: not a DOS name (8 characters, a dot and 3, no blanks)\n");
 }
 
 }  // namespace
+
+// A failure ending's line on the screen says what failed; standard error then says why, in the
+// host's words and with the host path.
+struct ReasonCase {
+    const char *name;
+    void (*prepare)(ScratchDirectory &disk, ScratchDirectory &target);
+    const char *keys;
+    const char *golden;
+    GoldenValues golden_values;
+    const char *reason;  // the end of a line; "{C}" stands for the host directory of drive C:
+};
+
+class FailureReasons : public EndToEnd, public ::testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(FailureReasons, AreToldOnStandardError)
+{
+    const ReasonCase &c = GetParam();
+    c.prepare(disk, target);
+    const ProgramRun result = run(c.keys);
+    EXPECT_EQ(result.exit_status, 1);
+    expect_golden_rows(result.screen_dump, c.golden, {23, 24}, c.golden_values);
+    std::string reason = c.reason;
+    if (reason.find("{C}") != std::string::npos)
+        reason.replace(reason.find("{C}"), 3, target.str());
+    EXPECT_NE(unwrapped(result.standard_error).find(reason + "\n"), std::string::npos) << result.standard_error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFailure, FailureReasons,
+    ::testing::Values(
+        ReasonCase{"DirectoryNotMade",
+                   [](ScratchDirectory &, ScratchDirectory &target) { target.write_file("KFONT", "a file"); },
+                   "\r\r", "cannot_create_directory", {{"PATH", "C:\\KFONT"}},
+                   "the directory {C}/KFONT could not be made: File exists"},
+        ReasonCase{"FileNotCopied",
+                   [](ScratchDirectory &, ScratchDirectory &target) {
+                       fs::create_directories(target.path() / "KFONT");
+                       mkfifo((target.path() / "KFONT" / "COURIER.SFS").c_str(), 0644);
+                   },
+                   "\r\rI", "file_not_copied", {{"FILE", "COURIER.SFS"}},
+                   "could not be copied to {C}/KFONT/COURIER.SFS: what is there is no ordinary file"}),
+    [](const ::testing::TestParamInfo<ReasonCase> &info) { return std::string(info.param.name); });

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -44,7 +45,9 @@ public:
         int input[2], output[2];
         if (pipe(input) != 0 || pipe(output) != 0)
             throw std::runtime_error("pipe failed");
-        pid_ = start_headless_program(words, input[0], output[1], STDERR_FILENO);
+        const int error_fd = open(error_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        pid_ = start_headless_program(words, input[0], output[1], error_fd);
+        close(error_fd);
         close(input[0]);
         close(output[1]);
         keys_fd_ = input[1];
@@ -85,6 +88,7 @@ public:
         return true;
     }
     void send_signal(int signal_number) { kill(pid_, signal_number); }
+    pid_t id() const { return pid_; }
     // The exit status, or 128 + the signal that ended it.
     int wait()
     {
@@ -96,8 +100,11 @@ public:
     }
     // The final screen's text, "" when the program left no dump.
     std::string screen_text() const { return read_whole_file(dump_path_); }
+    std::string standard_error() const { return read_whole_file(error_path()); }
 
 private:
+    std::string error_path() const { return results_.str() + "/stderr.txt"; }
+
     ScratchDirectory results_;
     std::string dump_path_;
     pid_t pid_ = -1;
@@ -224,6 +231,16 @@ TEST_P(TooSmallDisk, IsRefusedBeforeAnyCopy)
     EXPECT_EQ(run.exit_status, 1);
     // The bar waits with no cell marked above the ending; the DOS program shows the same on FAT.
     expect_golden_screen(run.screen_dump, "not_enough_space", not_enough_space_on(c.drive));
+    // Standard error gives the figures: three fonts of 300 KB against a disk of 512 KB.
+    const std::string told = unwrapped(run.standard_error);
+    const std::string lead = "not enough space for the install in " + target.str() + "/KFONT: ";
+    unsigned needed_kb = 0;
+    unsigned free_kb = 0;
+    ASSERT_NE(told.find(lead), std::string::npos) << run.standard_error;
+    ASSERT_EQ(sscanf(told.c_str() + told.find(lead) + lead.size(), "%u KB needed, %u KB free", &needed_kb, &free_kb), 2);
+    EXPECT_GE(needed_kb, c.earlier_install ? 600u : 900u);
+    EXPECT_LE(free_kb, 512u);
+    EXPECT_LT(free_kb, needed_kb);
     if (c.earlier_install) {
         EXPECT_EQ(target.list("KFONT"), (std::vector<std::string>{"courier.sfs", "notes.txt"}));
         for (const auto &[name, contents] : old)
@@ -447,8 +464,8 @@ bool copies_have_started(const ScratchDirectory &target)
 
 class SignalDuringTheCopies : public ::testing::TestWithParam<int> {};
 
-// Ctrl-C, or any other signal that ends a run, while large fonts are copied: the copy under way
-// finishes or vanishes, then the signal ends the program.
+// A signal that ends a run, while large fonts are copied: the copy under way finishes or
+// vanishes, then the signal ends the program.
 TEST_P(SignalDuringTheCopies, LeavesOnlyWholeFiles)
 {
     const int signal_number = GetParam();
@@ -472,10 +489,74 @@ TEST_P(SignalDuringTheCopies, LeavesOnlyWholeFiles)
     expect_only_whole_files(target, "KFONT", new_or_old(disk, old));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalDuringTheCopies, ::testing::ValuesIn(ENDING_SIGNALS),
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalDuringTheCopies, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+// Ctrl-C while large fonts are copied: the copy under way stops, no later one starts, and the
+// run ends on the abort screen; standard error counts the files that stay.
+TEST(CtrlCDuringTheCopies, EndsOnTheAbortScreenWithTheCount)
+{
+    const int FONT_COUNT = 40;
+    ScratchDirectory disk;
+    write_disk_with_large_fonts(disk, std::vector<size_t>(FONT_COUNT, 4 << 20));
+    ScratchDirectory target;
+    ProgramUnderControl program({"--source", disk.str(), "--drive", "C=" + target.str()});
+    program.send("\r\r");
+    program.close_keys();
+    ASSERT_TRUE(copies_have_started(target)) << "the copies did not start";
+    program.send_signal(SIGINT);
+
+    EXPECT_EQ(program.wait(), 1);
+    expect_golden_screen(program.screen_text(), "aborted");
+    std::vector<std::string> copied = target.list("KFONT");
+    EXPECT_LT(copied.size(), static_cast<size_t>(FONT_COUNT)) << "the copies went on";
+    expect_only_whole_files(target, "KFONT", new_or_old(disk, {}));
+    const std::string count = std::to_string(copied.size()) + (copied.size() == 1 ? " file was" : " files were");
+    EXPECT_NE(unwrapped(program.standard_error()).find("stopped by Ctrl-C; " + count + " copied into " + target.str() + "/KFONT"),
+              std::string::npos)
+        << program.standard_error();
+}
+
+// True once the program holds a file open in directory (its unnamed copy there), within 20 s.
+bool copy_is_under_way(pid_t program, const std::string &directory)
+{
+    const std::string descriptors = "/proc/" + std::to_string(program) + "/fd";
+    for (int wait = 0; wait < 20000; ++wait) {
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(descriptors, error)) {
+            std::string opened = std::filesystem::read_symlink(entry.path(), error).string();
+            if (!error && opened.compare(0, directory.size() + 1, directory + "/") == 0)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Ctrl-C in the middle of a long copy is answered at once, and nothing of that file is left at
+// its name.
+TEST(FaultTest, CtrlCDuringALongCopyEndsTheRunAtOnceAndLeavesNoFile)
+{
+    ScratchDirectory disk;
+    write_disk_with_large_fonts(disk, {200 << 20});
+    ScratchDirectory target;
+
+    ProgramUnderControl program({"--source", disk.str(), "--drive", "C=" + target.str()});
+    program.send("\r\r");
+    program.close_keys();
+    ASSERT_TRUE(copy_is_under_way(program.id(), target.file("KFONT"))) << "the copy did not start";
+    const auto signalled = std::chrono::steady_clock::now();
+    program.send_signal(SIGINT);
+    const int status = program.wait();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+
+    EXPECT_LE(seconds, 0.5) << "Ctrl-C waited for the copy";
+    EXPECT_EQ(status, 1);
+    expect_golden_screen(program.screen_text(), "aborted");
+    EXPECT_FALSE(target.exists("KFONT/big00.sfs")) << "the interrupted copy was put in place";
+}
 
 // The program started as a shell starts a job: in a process group of its own, in a session
 // whose leader, a helper, waits for it. (The kernel drops a stop sent to a process group with no
@@ -543,9 +624,9 @@ private:
     pid_t program_ = -1;
 };
 
-// A stop of the job while large fonts are copied waits until the file under way is whole; the
-// run then goes on to its end.
-TEST(FaultTest, AStopDuringTheCopiesWaitsUntilTheFileIsWhole)
+// A stop of the job while large fonts are copied stops the copy where it is, unnamed, so the
+// target shows only whole files meanwhile; the run then goes on to its end.
+TEST(FaultTest, AStopDuringTheCopiesLeavesOnlyWholeFilesInView)
 {
     const int FONT_COUNT = 40;
     ScratchDirectory disk;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <stdio.h>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
 #include "platform/host/disk/drive_map.h"
+#include "platform/host/error_lines.h"
 #include "platform/host/options.h"
 #include "platform/host/start_up.h"
 #include "program_run.h"
@@ -53,14 +56,21 @@ TEST(Options, NoArgumentsMeanTheDefaults)
     EXPECT_EQ("", options.screen_dump_file);
 }
 
-TEST(Options, HelpAndVersionGoWithOtherOptions)
+// --help, --version and --shell end the parsing: what follows them, even a wrong word, is not read.
+TEST(Options, HelpVersionAndShellEndTheParsing)
 {
     Options options;
     std::string error;
     ASSERT_TRUE(parse({"--help", "--source", "disk"}, &options, &error));
     EXPECT_TRUE(options.show_help);
-    ASSERT_TRUE(parse({"--drive", "C=/x", "--version"}, &options, &error));
+    ASSERT_TRUE(parse({"--help", "--bogus"}, &options, &error)) << error;
+    EXPECT_TRUE(options.show_help);
+    ASSERT_TRUE(parse({"--drive", "C=/x", "--version", "extra"}, &options, &error)) << error;
     EXPECT_TRUE(options.show_version);
+    ASSERT_TRUE(parse({"--shell", "fish", "--bogus"}, &options, &error)) << error;
+    EXPECT_EQ("fish", options.shell);
+    ASSERT_TRUE(parse({"--shell=zsh"}, &options, &error)) << error;
+    EXPECT_EQ("zsh", options.shell);
 }
 
 struct RefusedCase {
@@ -74,8 +84,8 @@ TEST(Options, RefusesWhatCannotBeUsedWithAMessage)
         {{"--bogus"}, "unknown option --bogus"},
         {{"-x"}, "unknown option -x"},
         {{"disk"}, "unexpected argument"},
-        {{"--version", "extra"}, "unexpected argument \"extra\""},
-        {{"--help", "--bogus"}, "unknown option --bogus"},
+        {{"--shell", "csh"}, "--shell wants bash, zsh or fish"},
+        {{"--shell"}, "--shell needs a value"},
         {{"--drive"}, "--drive needs a value"},
         {{"--drive="}, "--drive needs a value"},
         {{"--source"}, "--source needs a value"},
@@ -182,6 +192,60 @@ TEST(ProgramCommandLine, HelpShowsTheOptionsAnExampleAndTheExitStatuses)
         EXPECT_NE(std::string::npos, run.standard_output.find(part)) << part;
 }
 
+// A help or version that cannot be written is a failure, said on standard error.
+TEST(ProgramCommandLine, HelpAndVersionThatCannotBeWrittenEndWithStatusTwo)
+{
+    for (const char *option : {"--help", "--version", "--shell=bash"}) {
+        std::string command = std::string(FONTSETUP_BINARY) + " " + option + " >/dev/full 2>&1";
+        FILE *shell = popen(command.c_str(), "r");
+        ASSERT_NE(nullptr, shell);
+        char message[512] = "";
+        size_t length = fread(message, 1, sizeof message - 1, shell);
+        message[length] = '\0';
+        int status = pclose(shell);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << option << ": " << status;
+    }
+}
+
+// A set-up that fails leaves the --last-dir file empty, so a shell does not follow a stale name.
+TEST(ProgramCommandLine, AFailedSetUpEmptiesTheLastDirectoryFile)
+{
+    TempDir scratch;
+    const std::string last_dir = scratch.write_file("last-dir", "/an/earlier/run\n");
+    ProgramRun run = run_fontsetup({"--source", scratch.file("missing"), "--last-dir", last_dir}, "");
+    EXPECT_EQ(2, run.exit_status);
+    EXPECT_EQ("", read_whole_file(last_dir));
+}
+
+// A pipe or a device takes the last directory and the screen as they come, with no truncation
+// to refuse: /dev/stdout here is the pipe the test reads, after the abort notice's bell.
+TEST(ProgramCommandLine, TheLastDirectoryAndTheDumpMayGoToAPipeOrADevice)
+{
+    TempDir target;
+    const std::string disk = std::filesystem::canonical(FONTSETUP_EXAMPLES "/disk").string();
+    ProgramRun run = run_fontsetup(
+        {"--source", disk, "--drive", "C=" + target.path(), "--last-dir", "/dev/stdout", "--screen-dump", "/dev/null"},
+        "");
+    EXPECT_EQ(1, run.exit_status) << run.standard_error;
+    EXPECT_EQ("\a" + disk + "\n", run.standard_output);
+}
+
+// Lines on standard error break at blanks within 79 columns, a long path kept whole.
+TEST(ErrorLines, WrapAtBlanksWithinTheWidth)
+{
+    EXPECT_EQ("fontsetup: short\n", wrap_at_words("fontsetup: short", 79, "  "));
+    EXPECT_EQ("one two\n  three\n", wrap_at_words("one two three", 8, "  "));
+    EXPECT_EQ("a\n  /a/very/long/path\n  b\n", wrap_at_words("a /a/very/long/path b", 8, "  "));
+    EXPECT_EQ("  /x: why\n      not\n", wrap_at_words("  /x: why not", 9, "      "));
+    const std::string message = "the terminal has 70x20 characters; the installer needs at least 80x24 (80 columns,"
+                                " 24 lines) and more words to go past the width";
+    std::string wrapped = wrap_at_words(message, 79, "  ");
+    for (size_t start = 0, end; (end = wrapped.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LE(end - start, 79u) << wrapped;
+        EXPECT_NE(' ', wrapped[end - 1]) << wrapped;
+    }
+}
+
 TEST(ProgramCommandLine, VersionNamesTheProgramAndItsVersion)
 {
     ProgramRun run = run_fontsetup({"--version"}, "");
@@ -201,7 +265,7 @@ TEST(ProgramCommandLine, WrongCommandLinesEndWithStatusTwoAndAMessage)
     const std::string disk = FONTSETUP_EXAMPLES "/disk";
     const WrongCase cases[] = {
         {{"--bogus"}, "--bogus"},
-        {{"--version", "extra"}, "\"extra\""},
+        {{"--shell", "tcsh"}, "tcsh"},
         {{"--drive", "C=" + file}, "--drive C=" + file},
         {{"--drive", "C=" + scratch.file("missing")}, "--drive C=" + scratch.file("missing")},
         {{"--source", file}, "--source " + file},
@@ -216,7 +280,7 @@ TEST(ProgramCommandLine, WrongCommandLinesEndWithStatusTwoAndAMessage)
         ProgramRun run = run_fontsetup(test.arguments, "");
         EXPECT_EQ(2, run.exit_status) << test.message_part;
         EXPECT_EQ(0u, run.standard_error.find("fontsetup: ")) << run.standard_error;
-        EXPECT_NE(std::string::npos, run.standard_error.find(test.message_part)) << run.standard_error;
+        EXPECT_NE(std::string::npos, unwrapped(run.standard_error).find(test.message_part)) << run.standard_error;
         EXPECT_EQ("", run.standard_output);
     }
 }

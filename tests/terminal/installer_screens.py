@@ -93,11 +93,22 @@ def pane_dump(run):
     return "\n".join(rows + attributes + ["cursor %d %d" % (row, column)]) + "\n"
 
 
+def looks_alike(wanted_code, shown_code, blank):
+    """Whether a cell of the golden attribute shows as the pane's: the same colours, the PC's 07
+    as the terminal's own, and for a blank, which shows no text colour, the same background."""
+    if shown_code == wanted_code or (wanted_code, shown_code) == ("07", "--"):
+        return True
+    if not blank:
+        return False
+    return shown_code[0] == wanted_code[0] or (wanted_code[0] == "0" and shown_code == "--")
+
+
 def expect_golden_screen(run, name, last_row=25, ascii_glyphs=False, waiting=False, **values):
     """The pane shows the golden screen name (tests/golden/) on rows 1 to last_row, every
     character and colour. An untouched cell of the PC's 07 may show in the terminal's own default
-    colours. ascii_glyphs: as under LANG=C. waiting: the program waits for a key at a question,
-    so the cursor is still its own and is compared too (after the run it belongs to the shell);
+    colours, and a blank shows only its background. ascii_glyphs: as under LANG=C. waiting: the
+    program waits for a key at a question, so the cursor is still its own and is compared too
+    (after the run it belongs to the shell);
     with FONTSETUP_UPDATE_GOLDEN=1 such a screen, which no run ends on, is written to its golden
     file instead."""
     if waiting and os.environ.get("FONTSETUP_UPDATE_GOLDEN") == "1" and not values:
@@ -111,9 +122,9 @@ def expect_golden_screen(run, name, last_row=25, ascii_glyphs=False, waiting=Fal
         shown = "".join(cell.character for cell in cells[row - 1])
         if shown != wanted:
             problems += ["row %d:" % row, "  golden |%s|" % wanted, "  shown  |%s|" % shown]
-        colours = zip(golden.attribute_codes(row), attribute_row(cells, row))
-        differing = [column for column, (wanted_code, shown_code) in enumerate(colours, 1)
-                     if shown_code != wanted_code and (wanted_code, shown_code) != ("07", "--")]
+        colours = zip(golden.attribute_codes(row), attribute_row(cells, row), wanted, shown)
+        differing = [column for column, (wanted_code, shown_code, wanted_glyph, shown_glyph) in enumerate(colours, 1)
+                     if not looks_alike(wanted_code, shown_code, wanted_glyph == " " and shown_glyph == " ")]
         if differing:
             column = differing[0]
             problems.append("row %d: colours differ in %d cells, first column %d: golden %s, shown %s"

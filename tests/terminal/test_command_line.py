@@ -44,7 +44,9 @@ def help_is_actionable(settings):
     in_tree = re.search(r"man (\./\S+)", help_text)
     check(in_tree is not None, "the help does not say how to read the manual page in the source tree")
     with open(os.path.join(top, in_tree.group(1))) as page:
-        check(page.read().startswith(".TH FONTSETUP 1"), "the help names no manual page: " + in_tree.group(1))
+        title = page.readline()
+        check(title.startswith(".TH FONTSETUP 1"), "the help names no manual page: " + in_tree.group(1))
+        check("fontsetup %s" % settings.version in title, "the page in the source tree has no version", title)
 
     # Do what the example says, in a pane: its commands with fontsetup on the PATH, from the
     # project's top directory, and a scratch file in place of its /tmp/d.
@@ -83,6 +85,7 @@ def install_puts_program_and_manual(settings):
         manual = os.path.join(prefix, "share", "man", "man1", "fontsetup.1")
         check(os.access(program, os.X_OK), "no executable bin/fontsetup")
         check(output_of([program, "--version"])[1] == "fontsetup %s\n" % settings.version, "installed program's version")
+        expect_installed_program_finds_the_disk_it_runs_in(settings, program)
         with open(manual) as page:
             source = page.read()
         check(source.startswith(".TH FONTSETUP 1") and settings.version in source.splitlines()[0],
@@ -102,6 +105,25 @@ def install_puts_program_and_manual(settings):
         check(max(len(line) for line in text.splitlines()) <= 80, "the rendered page is wider than 80 columns")
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
+
+
+def expect_installed_program_finds_the_disk_it_runs_in(settings, program):
+    """Run bare in the disk's directory, the installed program (whose own directory holds no
+    companion files) takes the working directory as its source and installs from it."""
+    scratch = tempfile.mkdtemp(prefix="fontsetup-installed-")
+    try:
+        disk = os.path.join(scratch, "disk")
+        shutil.copytree(settings.disk, disk)
+        target = os.path.join(scratch, "c")
+        os.mkdir(target)
+        done = subprocess.run([program, "--drive", "C=" + target], input=b"\r\r", cwd=disk,
+                              capture_output=True, check=False)
+        check(done.returncode == 1, "the installed program's run ends with %d" % done.returncode, done.stderr)
+        installed = sorted(os.listdir(os.path.join(target, "KFONT")))
+        check(installed == sorted(SAMPLE_FONTS + COMPANIONS), "the installed program did not install the disk",
+              installed, done.stderr)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 SCENARIOS = {

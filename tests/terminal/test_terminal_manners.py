@@ -15,7 +15,7 @@ from installer_screens import (
 from tmux_session import AFTER_EXIT_MARK, READING_SHELL, PaneRun, check, main_of
 
 MISSING_FNX_LINE = "ERROR! File FNX.EXE not found!"
-NOTICE = "Enlarge the terminal to 80x25"
+NOTICE = "Enlarge the terminal to 80x24"
 SHELL_LINES = 10
 
 # Endings on a 25-row pane: (name, keys after the drive prompt or None for a disk without its

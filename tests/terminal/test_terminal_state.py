@@ -21,14 +21,14 @@ ENDINGS = [
     ("quit_at_bad_drive", [["b", "Enter"], ["q"]], 25, "aborted", 2),
 ]
 
-# Ways a run is ended from outside while it waits at the drive prompt: (name, how, signal).
+# Signals that end a run from outside while it waits at the drive prompt: (name, signal).
+# Ctrl-C is none of them: it quits as Esc would (test_quits_and_shells.py).
 INTERRUPTIONS = [
-    ("ctrl_c", "keys", signal.SIGINT),
-    ("sigterm", "kill", signal.SIGTERM),
-    ("sighup", "kill", signal.SIGHUP),
+    ("sigterm", signal.SIGTERM),
+    ("sighup", signal.SIGHUP),
 ]
 
-SMALL_PANES = [(79, 25), (80, 24), (40, 12)]
+SMALL_PANES = [(79, 25), (80, 23), (40, 12)]
 ESCAPE_TRIALS = 5
 ESCAPE_LIMIT_SECONDS = 1.0  # about 0.05 s is wanted; the rest is slack for a loaded machine
 
@@ -74,13 +74,10 @@ def endings_leave_terminal_sane(settings):
 
 
 def interruptions_leave_terminal_sane(settings):
-    for name, how, signal_number in INTERRUPTIONS:
+    for name, signal_number in INTERRUPTIONS:
         with start_installer(settings) as run:
             wait_for_drive_prompt(run)
-            if how == "keys":
-                run.keys("C-c")
-            else:
-                os.kill(run.program_pid(), signal_number)
+            os.kill(run.program_pid(), signal_number)
             status = run.wait_for_exit()
             check(status == 128 + signal_number, "%s: status %d, not an end by signal %d" % (name, status, signal_number))
             cells = run.cells()
@@ -96,7 +93,8 @@ def small_pane_refused(settings):
         with start_installer(settings, width=width, height=height) as run:
             check(run.wait_for_exit() == 2, "%dx%d: exit status" % (width, height))
             message = run.stderr()
-            check("%dx%d" % (width, height) in message and "at least 80x25" in message,
+            message = " ".join(message.split())
+            check("%dx%d" % (width, height) in message and "at least 80x24" in message,
                   "%dx%d: no clear refusal on stderr" % (width, height), message)
             painted = [line for line in run.rows() if line.strip() and AFTER_EXIT_MARK not in line]
             check(painted == [], "%dx%d: something was painted" % (width, height), run.screen_text())

@@ -117,7 +117,8 @@ SGR = re.compile(r"\x1b\[([0-9;]*)m")
 def parse_captured_line(line, width, colours):
     """The cells of one line of `capture-pane -e -N` output, padded to width. colours: the
     [foreground, background] in force at its start (tmux does not repeat them on each line),
-    updated to those at its end."""
+    updated to those at its end. tmux leaves out the cells at the end of a line that it holds
+    as never written, in the terminal's own colours: the padding is such cells."""
     cells = []
     position = 0
     for match in SGR.finditer(line):
@@ -128,14 +129,16 @@ def parse_captured_line(line, width, colours):
     for character in line[position:]:
         cells.append(Cell(character, *colours))
     while len(cells) < width:
-        cells.append(Cell(" ", *colours))
+        cells.append(Cell(" ", None, None))
     return cells[:width]
 
 
 class PaneRun:
     """One run of fontsetup in a detached pane of its own tmux server. Use it with `with`."""
 
-    def __init__(self, binary, arguments=(), width=80, height=25, term="xterm-256color",
+    # The terminal type is the one tmux gives its own panes. Its entry claims no bce, rightly for
+    # what a test reads: capture-pane leaves out the cells an erase filled, colours and all.
+    def __init__(self, binary, arguments=(), width=80, height=25, term="tmux-256color",
                  lang=UTF8_LOCALE, drive_c=None, environment=None, then="cat > /dev/null",
                  job_control=False):
         self.width = width

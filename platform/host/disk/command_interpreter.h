@@ -4,9 +4,11 @@
 #define FONTSETUP_HOST_COMMAND_INTERPRETER_H
 
 #include <stdint.h>
+#include <string>
 
 // Runs command_line; its messages go to output_fd unless the line ends in >NUL.
-// COMMAND_DONE after a copy, COMMAND_FAILED for a refused line or a failed copy.
+// COMMAND_DONE after a copy, COMMAND_FAILED for a refused line or a failed copy,
+// COMMAND_INTERRUPTED when the user asked to stop while it copied (nothing of the file is left).
 int16_t interpret_command_line(const char *command_line, int output_fd);
 
 // Called with each line that run_command_line hands over, before it runs; null for none.
@@ -19,5 +21,13 @@ void watch_command_lines(CommandLineWatcher watcher);
 // Lets a test stop the copies where the host's own interpreter cannot be interrupted.
 typedef bool (*CommandLineInterrupter)(const char *command_line);
 void interrupt_command_lines(CommandLineInterrupter interrupter);
+
+// The files this process's COPY commands have copied, for the report after a stopped run.
+struct CopiesMade {
+    int count = 0;
+    std::string directory;  // the host directory of the last one
+};
+const CopiesMade &copies_made();
+void forget_copies_made();
 
 #endif

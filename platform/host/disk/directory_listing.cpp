@@ -1,12 +1,16 @@
 #include "platform/host/disk/directory_listing.h"
 
 #include "platform/host/disk/dos_names.h"
-#include "platform/host/disk/host_paths.h"
 
 #include <algorithm>
 #include <dirent.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +18,8 @@ struct Entry {
     std::string upper;  // the name in upper case: its DOS name, when it is one
     std::string name;
     EntryType type;
+    bool status_known;
+    struct stat status;  // lstat's, when status_known
 };
 
 // What stat says of a directory that changes whenever an entry is added, removed or renamed.
@@ -25,12 +31,15 @@ struct DirectoryVersion {
 };
 
 struct Listing {
+    int fd = -1;                 // the directory, open for reading
     DirectoryVersion version;    // taken before the entries were read
+    unsigned checked_round = 0;
     std::vector<Entry> entries;  // in entry_order
 };
 
 // Kept listings by host directory.
 std::map<std::string, Listing> listings;
+unsigned current_round = 1;
 
 // By DOS name, and within one DOS name in byte order: the first of a DOS name stands for it.
 bool entry_order(const Entry &a, const Entry &b)
@@ -41,7 +50,10 @@ bool entry_order(const Entry &a, const Entry &b)
 // Where name goes in entries: the first entry of its DOS name when it has none of its own.
 std::vector<Entry>::iterator place_of(std::vector<Entry> &entries, const std::string &upper, const std::string &name)
 {
-    return std::lower_bound(entries.begin(), entries.end(), Entry{upper, name, EntryType::UNKNOWN}, entry_order);
+    Entry wanted = {};
+    wanted.upper = upper;
+    wanted.name = name;
+    return std::lower_bound(entries.begin(), entries.end(), wanted, entry_order);
 }
 
 EntryType type_of_directory_entry(unsigned char type)
@@ -69,17 +81,26 @@ EntryType type_of_mode(mode_t mode)
     return S_ISREG(mode) ? EntryType::REGULAR_FILE : EntryType::OTHER;
 }
 
-bool read_entries(const std::string &directory, std::vector<Entry> *entries)
+// Reads the entries straight from the listing's descriptor, from its start.
+bool read_entries(int fd, std::vector<Entry> *entries)
 {
-    DIR *stream = opendir(directory.c_str());
-    if (stream == nullptr)
+    if (lseek(fd, 0, SEEK_SET) != 0)
         return false;
-    while (dirent *entry = readdir(stream)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            entries->push_back({dos_upper_case(name), name, type_of_directory_entry(entry->d_type)});
+    alignas(dirent64) char buffer[1 << 17];
+    for (;;) {
+        ssize_t count = getdents64(fd, buffer, sizeof buffer);
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        for (ssize_t offset = 0; offset < count;) {
+            const dirent64 *entry = reinterpret_cast<const dirent64 *>(buffer + offset);
+            offset += entry->d_reclen;
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                entries->push_back({dos_upper_case(name), name, type_of_directory_entry(entry->d_type), false, {}});
+        }
     }
-    closedir(stream);
     std::sort(entries->begin(), entries->end(), entry_order);
     return true;
 }
@@ -100,30 +121,85 @@ bool same_version(const DirectoryVersion &a, const DirectoryVersion &b)
            same_time(a.changed, b.changed);
 }
 
-// The listing of directory, read again only when the directory is another or has changed since
-// (its times, which every new, removed or renamed entry sets). The version is taken before the
-// entries are read, so a change while they are read shows as a change the next time. On file
-// systems whose times are as coarse as the clock tick (before Linux 6.13) a change made in the
-// same tick as the reading can go unseen until the next one.
+void drop_listing(const std::string &directory)
+{
+    auto kept = listings.find(directory);
+    if (kept == listings.end())
+        return;
+    if (kept->second.fd >= 0)
+        close(kept->second.fd);
+    listings.erase(kept);
+}
+
+// The drive map hands over paths whose links it has resolved, so a link on the way now means
+// that the tree changed: refused, lest a copy land off the drive. Kernels before 5.6 lack openat2
+// and check the last name only.
+int open_directory_without_links(const std::string &directory)
+{
+    struct open_how how = {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, directory.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS)
+        return static_cast<int>(fd);
+    return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Opens directory for its listing; false when it is no readable directory.
+bool open_listing(const std::string &directory, Listing *listing)
+{
+    listing->fd = open_directory_without_links(directory);
+    struct stat status;
+    if (listing->fd < 0 || fstat(listing->fd, &status) != 0)
+        return false;
+    listing->version = version_of(status);
+    return true;
+}
+
+// The listing of directory, checked once a round and read again when the directory is another
+// or has changed since (its times, which every new, removed or renamed entry sets). The version
+// is taken before the entries are read, so a change while they are read shows as a change the
+// next time. On file systems whose times are as coarse as the clock tick (before Linux 6.13) a
+// change made in the same tick as the reading can go unseen until the next one.
 Listing *listing_of(const std::string &directory)
 {
-    struct stat status;
-    if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        listings.erase(directory);
-        return nullptr;
-    }
-    DirectoryVersion version = version_of(status);
     auto kept = listings.find(directory);
-    if (kept != listings.end() && same_version(kept->second.version, version))
+    if (kept != listings.end() && kept->second.checked_round == current_round)
         return &kept->second;
+    if (kept != listings.end()) {
+        struct stat status;
+        if (stat(directory.c_str(), &status) == 0 && same_version(kept->second.version, version_of(status))) {
+            kept->second.checked_round = current_round;
+            return &kept->second;
+        }
+        drop_listing(directory);
+    }
     Listing &listing = listings[directory];
-    listing.version = version;
-    listing.entries.clear();
-    if (!read_entries(directory, &listing.entries)) {
-        listings.erase(directory);
+    listing.checked_round = current_round;
+    if (!open_listing(directory, &listing) || !read_entries(listing.fd, &listing.entries)) {
+        drop_listing(directory);
         return nullptr;
     }
     return &listing;
+}
+
+// The entry that stands for name in the listing, or null.
+Entry *entry_for(Listing *listing, const std::string &name)
+{
+    const std::string upper = dos_upper_case(name);
+    auto first = place_of(listing->entries, upper, "");
+    return first == listing->entries.end() || first->upper != upper ? nullptr : &*first;
+}
+
+bool fill_status(const Listing &listing, Entry *entry)
+{
+    if (entry->status_known)
+        return true;
+    if (fstatat(listing.fd, entry->name.c_str(), &entry->status, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    entry->status_known = true;
+    entry->type = type_of_mode(entry->status.st_mode);
+    return true;
 }
 
 }  // namespace
@@ -131,19 +207,10 @@ Listing *listing_of(const std::string &directory)
 bool find_directory_entry(const std::string &directory, const std::string &name, DirectoryEntry *entry)
 {
     Listing *listing = listing_of(directory);
-    if (listing == nullptr)
+    Entry *found = listing == nullptr ? nullptr : entry_for(listing, name);
+    if (found == nullptr || (found->type == EntryType::UNKNOWN && !fill_status(*listing, found)))
         return false;
-    const std::string upper = dos_upper_case(name);
-    auto first = place_of(listing->entries, upper, "");
-    if (first == listing->entries.end() || first->upper != upper)
-        return false;
-    if (first->type == EntryType::UNKNOWN) {
-        struct stat status;
-        if (lstat(host_path_in(directory, first->name).c_str(), &status) != 0)
-            return false;
-        first->type = type_of_mode(status.st_mode);
-    }
-    *entry = {first->name, first->type, true};
+    *entry = {found->name, found->type, true};
     return true;
 }
 
@@ -161,28 +228,61 @@ bool list_directory_entries(const std::string &directory, std::vector<DirectoryE
     return true;
 }
 
-void forget_directory_listing(const std::string &directory)
+bool directory_entry_status(const std::string &directory, const std::string &name, struct stat *status)
 {
-    listings.erase(directory);
+    Listing *listing = listing_of(directory);
+    if (listing == nullptr)
+        return false;
+    const std::string upper = dos_upper_case(name);
+    auto place = place_of(listing->entries, upper, name);
+    if (place == listing->entries.end() || place->name != name || !fill_status(*listing, &*place))
+        return false;
+    *status = place->status;
+    return true;
 }
 
-void note_new_file_linked(const std::string &directory, const std::string &name, const struct stat &before,
-                          const struct stat &after)
+int directory_descriptor(const std::string &directory)
+{
+    Listing *listing = listing_of(directory);
+    return listing == nullptr ? -1 : listing->fd;
+}
+
+void note_file_put_in_place(const std::string &directory, const std::string &name, const struct stat &status)
 {
     auto kept = listings.find(directory);
     if (kept == listings.end())
         return;
-    if (!same_version(kept->second.version, version_of(before))) {
-        listings.erase(kept);
-        return;
-    }
     const std::string upper = dos_upper_case(name);
     std::vector<Entry> &entries = kept->second.entries;
-    entries.insert(place_of(entries, upper, name), {upper, name, EntryType::REGULAR_FILE});
-    kept->second.version = version_of(after);
+    auto place = place_of(entries, upper, name);
+    if (place != entries.end() && place->name == name && place->type != EntryType::REGULAR_FILE &&
+        place->type != EntryType::UNKNOWN) {
+        drop_listing(directory);
+        return;
+    }
+    const Entry placed = {upper, name, EntryType::REGULAR_FILE, true, status};
+    if (place != entries.end() && place->name == name)
+        *place = placed;
+    else
+        entries.insert(place, placed);
+    // The directory's times have moved with the new name: the next check reads it again.
+    kept->second.version.modified = {};
+}
+
+void check_listings_again()
+{
+    ++current_round;
+}
+
+void forget_directory_listing(const std::string &directory)
+{
+    drop_listing(directory);
 }
 
 void forget_directory_listings()
 {
+    for (auto &[directory, listing] : listings)
+        if (listing.fd >= 0)
+            close(listing.fd);
     listings.clear();
 }

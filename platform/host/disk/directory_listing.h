@@ -1,5 +1,8 @@
-// Listings of host directories, read once and kept while the directory stays unchanged (one stat
-// tells), so a name is looked up without reading its directory again.
+// Listings of host directories, read once and kept, so a name is looked up without reading its
+// directory again. A kept listing is checked (one stat of the directory: the same device, inode,
+// modification and change times) the first time it is used after check_listings_again(); in
+// between it is taken as it stands, and what this program itself links, replaces or deletes is
+// written into it. Each listing holds its directory open, for the copies to work relative to.
 //
 // Names that differ only in case are one DOS name, and the first of them in byte order stands for
 // it ("DUP.SFS" for both DUP.SFS and dup.sfs): the search, the file test, the file size and the
@@ -27,15 +30,21 @@ bool find_directory_entry(const std::string &directory, const std::string &name,
 // in byte order; false when the directory cannot be read. Types may be UNKNOWN.
 bool list_directory_entries(const std::string &directory, std::vector<DirectoryEntry> *entries);
 
-// Forgets the listing of a directory that this program has just changed: its times cannot tell a
-// change from the reading when both fall in one clock tick.
-void forget_directory_listing(const std::string &directory);
+// What lstat says of the entry name (its host name) of directory, asked once and kept with it.
+bool directory_entry_status(const std::string &directory, const std::string &name, struct stat *status);
 
-// This program has just linked a new file at name in directory, and stat said before and after
-// of the directory: a listing that was current before takes the new name and stays current.
-// (A change by another program between those two calls is not seen.) Else it is forgotten.
-void note_new_file_linked(const std::string &directory, const std::string &name, const struct stat &before,
-                          const struct stat &after);
+// The descriptor of directory that its listing holds open; -1 when it cannot be read.
+int directory_descriptor(const std::string &directory);
+
+// This program has just put a file at name in directory (new or replacing one); status is what
+// it knows of it. The kept listing takes it, or is forgotten when it holds a directory there.
+void note_file_put_in_place(const std::string &directory, const std::string &name, const struct stat &status);
+
+// The next use of each kept listing checks it against its directory first.
+void check_listings_again();
+
+// Forgets the listing of a directory that this program has just changed otherwise.
+void forget_directory_listing(const std::string &directory);
 
 // Forgets every listing.
 void forget_directory_listings();

@@ -3,6 +3,7 @@
 #include "platform/host/disk/directory_listing.h"
 #include "platform/host/disk/dos_names.h"
 #include "platform/host/disk/dos_path.h"
+#include "platform/host/disk/flush_copies.h"
 #include "platform/host/disk/host_paths.h"
 
 #include <limits.h>
@@ -166,6 +167,7 @@ void reset_drive_map()
     for (Drive &drive : drives)
         drive = Drive();
     forget_directory_listings();
+    forget_copies_to_flush();
     current_letter = START_DRIVE;
 }
 

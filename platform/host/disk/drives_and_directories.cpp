@@ -3,7 +3,10 @@
 #include "platform/host/disk/directory_listing.h"
 #include "platform/host/disk/host_paths.h"
 #include "platform/host/disk/drive_map.h"
+#include "platform/host/disk/failure_reasons.h"
+#include "platform/host/disk/flush_copies.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +18,20 @@ uint16_t get_current_drive()
     return static_cast<uint16_t>(current_drive_letter() - 'A' + 1);
 }
 
+namespace {
+
+// Moving on flushes the copies made so far and looks at the directories afresh.
+void leave_where_the_run_was()
+{
+    flush_copied_files();
+    check_listings_again();
+}
+
+}  // namespace
+
 uint16_t set_current_drive(uint16_t drive)
 {
+    leave_where_the_run_was();
     if (drive >= 1 && drive <= DRIVE_LETTER_COUNT)
         select_current_drive(static_cast<char>('A' + drive - 1));
     return DRIVE_LETTER_COUNT;
@@ -33,14 +48,21 @@ char *get_current_directory(char *buffer, int16_t max_length)
 
 int16_t change_directory(const char *path)
 {
+    leave_where_the_run_was();
     return change_drive_directory(path) ? 0 : -1;
 }
 
 int16_t make_directory(const char *path)
 {
     std::string host_path;
-    if (!resolve_dos_path(path, &host_path) || mkdir(host_path.c_str(), 0777) != 0)
+    if (!resolve_dos_path(path, &host_path)) {
+        note_failure_reason(std::string("the directory ") + path + " could not be made: its path leads off its drive");
         return -1;
+    }
+    if (mkdir(host_path.c_str(), 0777) != 0) {
+        note_failure_reason("the directory " + host_path + " could not be made: " + strerror(errno));
+        return -1;
+    }
     forget_directory_listing(parent_directory(host_path));
     return 0;
 }

@@ -1,13 +1,14 @@
 #include "platform/host/disk/file_copy.h"
 
 #include "platform/host/disk/host_paths.h"
-#include "platform/host/posix/ending_signals.h"
-#include "platform/host/posix/stop_held.h"
+#include "platform/host/posix/signals_held.h"
+#include "platform/host/posix/stop_request.h"
 #include "platform/host/posix/write_all.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <string>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -15,7 +16,8 @@
 
 namespace {
 
-const size_t KERNEL_COPY_CHUNK = 1 << 30;
+// Small enough that a requested stop is seen within a few milliseconds on a slow medium.
+const size_t KERNEL_COPY_CHUNK = 8 << 20;
 const size_t BUFFER_SIZE = 1 << 16;
 const char TEMPORARY_PREFIX[] = ".fontsetup-copy-";  // a dot name: no directory search shows it
 
@@ -26,45 +28,57 @@ bool method_refused(int error)
            error == ENOTSUP;
 }
 
-// One call of a kernel copy: bytes moved (0 at the source's end) or -1 with errno.
-using KernelCopyStep = ssize_t (*)(int source_fd, int destination_fd);
-
-ssize_t copy_file_range_step(int source_fd, int destination_fd)
+size_t next_chunk(size_t chunk, off_t limit, off_t copied)
 {
-    return copy_file_range(source_fd, nullptr, destination_fd, nullptr, KERNEL_COPY_CHUNK, 0);
+    return limit >= 0 && static_cast<off_t>(chunk) > limit - copied ? static_cast<size_t>(limit - copied) : chunk;
 }
 
-ssize_t sendfile_step(int source_fd, int destination_fd)
+// One call of a copy method: bytes moved (0 at the source's end) or -1 with errno.
+using CopyStep = ssize_t (*)(int source_fd, int destination_fd, size_t most);
+
+ssize_t copy_file_range_step(int source_fd, int destination_fd, size_t most)
 {
-    return sendfile(destination_fd, source_fd, nullptr, KERNEL_COPY_CHUNK);
+    return copy_file_range(source_fd, nullptr, destination_fd, nullptr, most, 0);
 }
 
-// Each copier returns 0 at the source's end, -1 when its method is refused, or an errno.
-int copy_by_kernel(KernelCopyStep step, int source_fd, int destination_fd)
+ssize_t sendfile_step(int source_fd, int destination_fd, size_t most)
 {
-    for (;;) {
-        ssize_t copied = step(source_fd, destination_fd);
-        if (copied > 0)
-            continue;
-        if (copied == 0)
-            return 0;
-        if (errno != EINTR)
-            return method_refused(errno) ? -1 : errno;
-    }
+    return sendfile(destination_fd, source_fd, nullptr, most);
 }
 
-int copy_by_read_write(int source_fd, int destination_fd)
+ssize_t read_write_step(int source_fd, int destination_fd, size_t most)
 {
     char buffer[BUFFER_SIZE];
+    ssize_t count = read(source_fd, buffer, most < sizeof buffer ? most : sizeof buffer);
+    if (count <= 0)
+        return count;
+    errno = 0;
+    if (!write_all(destination_fd, buffer, static_cast<size_t>(count))) {
+        if (errno == 0)
+            errno = EIO;
+        return -1;
+    }
+    return count;
+}
+
+// 0 at the source's end or the limit, -1 when the method is refused, or an errno (EINTR for a
+// requested stop).
+int copy_by(CopyStep step, size_t chunk, int source_fd, int destination_fd, off_t limit, off_t *copied)
+{
     for (;;) {
-        ssize_t count = read(source_fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
+        if (stop_requested())
+            return EINTR;
+        if (limit >= 0 && *copied >= limit)
+            return 0;
+        ssize_t count = step(source_fd, destination_fd, next_chunk(chunk, limit, *copied));
+        if (count > 0) {
+            *copied += count;
             continue;
-        if (count <= 0)
-            return count == 0 ? 0 : errno;
-        errno = 0;
-        if (!write_all(destination_fd, buffer, static_cast<size_t>(count)))
-            return errno != 0 ? errno : EIO;
+        }
+        if (count == 0)
+            return 0;
+        if (errno != EINTR)
+            return method_refused(errno) && step != read_write_step ? -1 : errno;
     }
 }
 
@@ -82,9 +96,24 @@ CopyOutcome outcome_of_error(int error)
     case EDQUOT:
     case EFBIG:
         return CopyOutcome::DISK_FULL;
+    case EINTR:
+        return CopyOutcome::INTERRUPTED;
     default:
         return CopyOutcome::FAILED;
     }
+}
+
+CopyResult failed(CopyOutcome outcome, int error)
+{
+    CopyResult result = {};
+    result.outcome = outcome;
+    result.error = error;
+    return result;
+}
+
+CopyResult failed_with_errno(int error)
+{
+    return failed(outcome_of_error(error), error);
 }
 
 // What open() would give a new file; the mask is read once, as reading it means setting it.
@@ -98,162 +127,232 @@ mode_t new_file_mode()
     return mode;
 }
 
-// Gives the filled temporary the source's times and, when it was made with another mode, the mode
-// of a new file.
-int finish_temporary(int source_fd, const struct stat &source_status, int temporary_fd, bool set_mode)
+// The file in the destination's way, and whether it may be replaced: only a writable ordinary
+// file that is not the source itself. A link is looked through for the source only.
+// known is what the caller's listing says of it, or null to ask.
+CopyOutcome check_file_in_the_way(FileInDirectory destination, const struct stat &source_status,
+                                  const struct stat *known, struct stat *old)
 {
-    int error = copy_descriptor_contents(source_fd, temporary_fd, CopyMethod::COPY_FILE_RANGE);
-    const struct timespec times[2] = {source_status.st_atim, source_status.st_mtim};
-    if (error == 0 && set_mode && fchmod(temporary_fd, new_file_mode()) != 0)
-        error = errno;
-    if (error == 0 && futimens(temporary_fd, times) != 0)
-        error = errno;
-    return error;
+    if (known != nullptr)
+        *old = *known;
+    else if (fstatat(destination.directory_fd, destination.name, old, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? CopyOutcome::COPIED : outcome_of_error(errno);
+    struct stat followed = *old;
+    if (S_ISLNK(old->st_mode) && fstatat(destination.directory_fd, destination.name, &followed, 0) != 0)
+        return CopyOutcome::FAILED;
+    if (followed.st_dev == source_status.st_dev && followed.st_ino == source_status.st_ino)
+        return CopyOutcome::SAME_FILE;
+    if (!S_ISREG(old->st_mode))
+        return CopyOutcome::FAILED;
+    return (old->st_mode & 0222) == 0 ? CopyOutcome::ACCESS_DENIED : CopyOutcome::COPIED;
 }
 
-// A file of destination's name that is the source itself, or that may not be written, is kept.
-CopyOutcome check_replaced_file(const struct stat &source_status, const std::string &destination)
+std::string temporary_name()
 {
-    struct stat status;
-    if (stat(destination.c_str(), &status) != 0)
-        return CopyOutcome::COPIED;
-    if (status.st_dev == source_status.st_dev && status.st_ino == source_status.st_ino)
-        return CopyOutcome::SAME_FILE;
-    if (S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0)
-        return CopyOutcome::ACCESS_DENIED;
-    return CopyOutcome::COPIED;
+    static unsigned serial = 0;
+    static const std::string prefix = TEMPORARY_PREFIX + std::to_string(getpid()) + "-";
+    return prefix + std::to_string(++serial);
 }
 
 std::string descriptor_path(int fd)
 {
-    return "/proc/self/fd/" + std::to_string(fd);
+    char path[32];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return path;
 }
 
-// Gives the unnamed file a dot name beside destination, so that rename can put it in place.
-int link_under_temporary_name(int temporary_fd, const std::string &destination, std::string *temporary)
+// One copy under way: the open source and the copy being written.
+struct CopyUnderWay {
+    int source_fd;
+    struct stat source;
+    FileInDirectory destination;
+    int copy_fd;
+    bool unnamed;               // an O_TMPFILE; else it has the name in temporary
+    std::string temporary;
+    struct stat old;            // the file in the way, when in_use
+    bool in_use;
+    off_t copied;
+};
+
+// Renames the dot-named copy to its name. A new file's copy must not replace one that came
+// meanwhile, which the caller then looks at as a file in the way (EEXIST); where the file system
+// cannot rename without replacing, the name is looked at just before.
+int rename_into_place(const CopyUnderWay *copy)
 {
-    static unsigned serial = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *temporary = host_path_in(parent_directory(destination),
-                                  TEMPORARY_PREFIX + std::to_string(getpid()) + "-" + std::to_string(++serial));
-        if (linkat(AT_FDCWD, descriptor_path(temporary_fd).c_str(), AT_FDCWD, temporary->c_str(),
-                   AT_SYMLINK_FOLLOW) == 0)
+    const int directory = copy->destination.directory_fd;
+    if (!copy->in_use) {
+        if (renameat2(directory, copy->temporary.c_str(), directory, copy->destination.name, RENAME_NOREPLACE) == 0)
             return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return -1;
+        struct stat there;
+        if (fstatat(directory, copy->destination.name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+    }
+    return renameat(directory, copy->temporary.c_str(), directory, copy->destination.name);
+}
+
+// A stop requested at the last moment still leaves nothing; otherwise the copy gets its name.
+int link_into_place(CopyUnderWay *copy)
+{
+    EndingSignalsAndStopHeld held;
+    if (stop_requested())
+        return EINTR;
+    if (copy->unnamed && !copy->in_use) {
+        if (linkat(AT_FDCWD, descriptor_path(copy->copy_fd).c_str(), copy->destination.directory_fd,
+                   copy->destination.name, AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        return errno;
+    }
+    if (copy->unnamed) {
+        copy->temporary = temporary_name();
+        if (linkat(AT_FDCWD, descriptor_path(copy->copy_fd).c_str(), copy->destination.directory_fd,
+                   copy->temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return errno;
+    }
+    if (rename_into_place(copy) == 0)
+        return 0;
+    int error = errno;
+    unlinkat(copy->destination.directory_fd, copy->temporary.c_str(), 0);
+    return error;
+}
+
+// Opens the copy: unnamed where the file system can, else under a dot name.
+int open_copy(CopyUnderWay *copy)
+{
+    copy->unnamed = true;
+    copy->copy_fd = openat(copy->destination.directory_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (copy->copy_fd >= 0)
+        return 0;
+    if (errno != EISDIR && !method_refused(errno))
+        return errno;
+    copy->unnamed = false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        copy->temporary = temporary_name();
+        copy->copy_fd = openat(copy->destination.directory_fd, copy->temporary.c_str(),
+                               O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (copy->copy_fd >= 0)
+            return fchmod(copy->copy_fd, new_file_mode()) == 0 ? 0 : errno;
         if (errno != EEXIST)
             return errno;
     }
     return EEXIST;
 }
 
-// A new name takes the unnamed file in one link; a name in use is replaced through a temporary
-// name and a rename. -1 when the file system cannot give an unnamed file a name.
-int publish_unnamed_file(int temporary_fd, const struct stat &source_status, const std::string &destination,
-                         CopyOutcome *refused, NamingWitness *witness)
+// Times that cannot be set (some network and FUSE mounts) leave the copy's own: no failure.
+void keep_source_times(CopyUnderWay *copy, struct stat *placed)
 {
-    const std::string directory = parent_directory(destination);
-    bool seen_before = witness != nullptr && stat(directory.c_str(), &witness->before) == 0;
-    if (linkat(AT_FDCWD, descriptor_path(temporary_fd).c_str(), AT_FDCWD, destination.c_str(),
-               AT_SYMLINK_FOLLOW) == 0) {
-        if (seen_before)
-            witness->named = stat(directory.c_str(), &witness->after) == 0;
-        return 0;
+    const struct timespec times[2] = {copy->source.st_atim, copy->source.st_mtim};
+    if (futimens(copy->copy_fd, times) == 0) {
+        placed->st_atim = copy->source.st_atim;
+        placed->st_mtim = copy->source.st_mtim;
+        return;
     }
-    if (errno != EEXIST)
-        return errno == ENOENT || errno == EXDEV || errno == EPERM || method_refused(errno) ? -1 : errno;
-    *refused = check_replaced_file(source_status, destination);
-    if (*refused != CopyOutcome::COPIED)
-        return 0;
-    std::string temporary;
-    int error = link_under_temporary_name(temporary_fd, destination, &temporary);
-    if (error == 0 && rename(temporary.c_str(), destination.c_str()) != 0) {
-        error = errno;
-        unlink(temporary.c_str());
-    }
-    return error;
+    clock_gettime(CLOCK_REALTIME, &placed->st_mtim);
+    placed->st_atim = placed->st_mtim;
 }
 
-// The copy as an unnamed file (O_TMPFILE), named only when whole; -1 when the file system has
-// no unnamed files or they cannot be named here.
-int copy_as_unnamed_file(int source_fd, const struct stat &source_status, const std::string &destination,
-                         CopyOutcome *refused, NamingWitness *witness)
+int fill_and_place_copy(CopyUnderWay *copy, struct stat *placed)
 {
-    int temporary_fd = open(parent_directory(destination).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (temporary_fd < 0)
-        return errno == EISDIR || method_refused(errno) ? -1 : errno;
-    int error = finish_temporary(source_fd, source_status, temporary_fd, false);
-    if (error == 0)
-        error = publish_unnamed_file(temporary_fd, source_status, destination, refused, witness);
-    if (close(temporary_fd) != 0 && error == 0)
-        error = errno;
-    return error;
-}
-
-// The copy as a dot-named temporary file renamed into place.
-int copy_as_named_temporary(int source_fd, const struct stat &source_status, const std::string &destination,
-                            CopyOutcome *refused)
-{
-    *refused = check_replaced_file(source_status, destination);
-    if (*refused != CopyOutcome::COPIED)
-        return 0;
-    std::string temporary = host_path_in(parent_directory(destination), TEMPORARY_PREFIX + std::string("XXXXXX"));
-    int temporary_fd = mkostemp(&temporary[0], O_CLOEXEC);
-    if (temporary_fd < 0)
-        return errno;
-    int error = finish_temporary(source_fd, source_status, temporary_fd, true);
-    if (close(temporary_fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && rename(temporary.c_str(), destination.c_str()) != 0)
-        error = errno;
+    int error = open_copy(copy);
     if (error != 0)
-        unlink(temporary.c_str());
+        return error;
+    const mode_t mode = copy->in_use ? copy->old.st_mode & 07777 : new_file_mode();
+    error = copy_descriptor_contents(copy->source_fd, copy->copy_fd, CopyMethod::COPY_FILE_RANGE,
+                                     copy->source.st_size, &copy->copied);
+    if (error == 0 && copy->in_use && mode != new_file_mode() && fchmod(copy->copy_fd, mode) != 0)
+        error = errno;
+    // The medium starts taking the copy now, while the next is made, so the flush at the end of
+    // the run waits for little.
+    if (error == 0 && !copy->in_use)
+        sync_file_range(copy->copy_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (error == 0) {
+        keep_source_times(copy, placed);
+        placed->st_mode = S_IFREG | mode;
+        placed->st_size = copy->copied;
+        error = link_into_place(copy);
+    }
+    if (error != 0 && !copy->unnamed)
+        unlinkat(copy->destination.directory_fd, copy->temporary.c_str(), 0);
+    if (close(copy->copy_fd) != 0 && error == 0)
+        error = errno;
     return error;
 }
 
-CopyOutcome copy_from_open_source(int source_fd, const std::string &destination, NamingWitness *witness)
+CopyResult copy_from_open_source(CopyUnderWay *copy, bool name_in_use, const struct stat *known)
 {
-    struct stat source_status;
-    if (fstat(source_fd, &source_status) != 0 || !S_ISREG(source_status.st_mode))
-        return CopyOutcome::SOURCE_NOT_FOUND;
-    CopyOutcome refused = CopyOutcome::COPIED;
-    int error = copy_as_unnamed_file(source_fd, source_status, destination, &refused, witness);
-    if (error == -1 && lseek(source_fd, 0, SEEK_SET) == 0)
-        error = copy_as_named_temporary(source_fd, source_status, destination, &refused);
-    if (error == -1)
-        error = errno;
-    if (error == 0)
-        return refused;
-    return outcome_of_error(error);
-}
-
-CopyOutcome copy_from_source(const std::string &source, const std::string &destination, NamingWitness *witness)
-{
-    int source_fd = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (source_fd < 0)
-        return errno == EACCES ? CopyOutcome::ACCESS_DENIED : CopyOutcome::SOURCE_NOT_FOUND;
-    CopyOutcome outcome = copy_from_open_source(source_fd, destination, witness);
-    close(source_fd);
-    return outcome;
+    if (fstat(copy->source_fd, &copy->source) != 0 || !S_ISREG(copy->source.st_mode))
+        return failed(CopyOutcome::SOURCE_NOT_FOUND, 0);
+    copy->in_use = false;
+    if (name_in_use) {
+        CopyOutcome in_the_way = check_file_in_the_way(copy->destination, copy->source, known, &copy->old);
+        if (in_the_way != CopyOutcome::COPIED)
+            return failed(in_the_way, 0);
+        copy->in_use = true;
+    }
+    CopyResult result = {};
+    int error = fill_and_place_copy(copy, &result.placed);
+    // A file of that name came after all: the copy starts again to replace it.
+    if (error == EEXIST && !name_in_use && lseek(copy->source_fd, 0, SEEK_SET) == 0)
+        return copy_from_open_source(copy, true, nullptr);
+    if (error != 0)
+        return failed_with_errno(error);
+    result.outcome = CopyOutcome::COPIED;
+    result.replaced = copy->in_use;
+    return result;
 }
 
 }  // namespace
 
-CopyOutcome copy_file_atomically(const std::string &source, const std::string &destination, NamingWitness *witness)
+CopyResult copy_file_between(FileInDirectory source, FileInDirectory destination, const struct stat *in_the_way)
 {
-    if (witness != nullptr)
-        witness->named = false;
-    EndingSignalsHeld held;
-    StopHeld stop_held;  // a stop of the job waits until the file is whole
-    return copy_from_source(source, destination, witness);
+    if (stop_requested())
+        return failed(CopyOutcome::INTERRUPTED, EINTR);
+    if (destination.directory_fd < 0)
+        return failed(CopyOutcome::PATH_NOT_FOUND, ENOENT);
+    // O_NONBLOCK: a FIFO of the source's name must not hang the run; nothing else heeds it.
+    const int source_fd = openat(source.directory_fd, source.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (source_fd < 0)
+        return failed(errno == EACCES ? CopyOutcome::ACCESS_DENIED : CopyOutcome::SOURCE_NOT_FOUND, errno);
+    CopyUnderWay copy = {};
+    copy.source_fd = source_fd;
+    copy.destination = destination;
+    CopyResult result = copy_from_open_source(&copy, in_the_way != nullptr, in_the_way);
+    close(source_fd);
+    return result;
 }
 
-int copy_descriptor_contents(int source_fd, int destination_fd, CopyMethod first_method)
+CopyResult copy_file_atomically(const std::string &source, const std::string &destination)
 {
+    const int source_directory = open(parent_directory(source).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int destination_directory = open(parent_directory(destination).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::string source_name = source.substr(source.find_last_of('/') + 1);
+    const std::string destination_name = destination.substr(destination.find_last_of('/') + 1);
+    CopyResult result = source_directory < 0 ? failed(CopyOutcome::SOURCE_NOT_FOUND, errno)
+                                             : copy_file_between({source_directory, source_name.c_str()},
+                                                                 {destination_directory, destination_name.c_str()},
+                                                                 nullptr);
+    if (source_directory >= 0)
+        close(source_directory);
+    if (destination_directory >= 0)
+        close(destination_directory);
+    return result;
+}
+
+int copy_descriptor_contents(int source_fd, int destination_fd, CopyMethod first_method, off_t limit, off_t *copied)
+{
+    off_t counted = 0;
+    if (copied == nullptr)
+        copied = &counted;
+    *copied = 0;
     int result = -1;
     if (first_method == CopyMethod::COPY_FILE_RANGE)
-        result = copy_by_kernel(copy_file_range_step, source_fd, destination_fd);
+        result = copy_by(copy_file_range_step, KERNEL_COPY_CHUNK, source_fd, destination_fd, limit, copied);
     if (result == -1 && first_method != CopyMethod::READ_WRITE)
-        result = copy_by_kernel(sendfile_step, source_fd, destination_fd);
+        result = copy_by(sendfile_step, KERNEL_COPY_CHUNK, source_fd, destination_fd, limit, copied);
     if (result == -1)
-        result = copy_by_read_write(source_fd, destination_fd);
+        result = copy_by(read_write_step, BUFFER_SIZE, source_fd, destination_fd, limit, copied);
     return result;
 }

@@ -10,32 +10,50 @@ enum class CopyOutcome {
     SOURCE_NOT_FOUND,   // missing, not an ordinary file, or a symbolic link
     SAME_FILE,          // source and destination are one file
     PATH_NOT_FOUND,     // the destination's directory does not exist
-    ACCESS_DENIED,
+    ACCESS_DENIED,      // no permission, a read-only file system, or a file without write permission
     DISK_FULL,
-    FAILED,
+    INTERRUPTED,        // the user asked to stop (stop_request.h) while it copied
+    FAILED,             // anything else, such as a directory, FIFO or device in the destination's way
 };
 
-// Writes the copy as an unnamed file in destination's directory and links it in place when whole;
-// where the file system has no unnamed files, or a file is replaced, a dot-named temporary is
-// renamed into place instead. The temporary is removed on every failure. A file without write
-// permission (DOS's read-only attribute) is not replaced: ACCESS_DENIED. The copy keeps the
-// source's modification time and gets the mode of a new file.
-// The ending signals (posix/ending_signals.h) and a stop of the job wait until the copy and its
-// clean-up are over.
-// What stat said of the destination's directory just before and just after a new name was
-// linked to the finished copy; named is false when the copy was put in place any other way.
-struct NamingWitness {
-    bool named;
-    struct stat before;
-    struct stat after;
+// What one copy did.
+struct CopyResult {
+    CopyOutcome outcome;
+    int error;          // the errno behind a failure, 0 when there is none to tell
+    // COPIED: the file now at the destination's name, as this copy made it: an ordinary file of
+    // the bytes copied, with its mode and times (st_dev and st_ino are not filled in).
+    struct stat placed;
+    bool replaced;      // COPIED over a file of that name
 };
-CopyOutcome copy_file_atomically(const std::string &source, const std::string &destination,
-                                 NamingWitness *witness = nullptr);
+
+// A name inside a directory opened by the caller.
+struct FileInDirectory {
+    int directory_fd;
+    const char *name;
+};
+
+// Writes the copy as an unnamed file (O_TMPFILE) in the destination's directory and links it in
+// place when whole; a file of that name is replaced through a dot-named temporary and a rename,
+// and so is every file where the file system has no unnamed files. Nothing of the copy is left
+// behind by a failure or a stop. An ordinary file without write permission (DOS's read-only
+// attribute) and anything that is no ordinary file are not replaced. The copy keeps the source's
+// times where the file system lets them be set; a replaced file keeps its mode, a new one gets
+// the mode of a new file. in_the_way is what the caller knows (lstat's word) of a file at the
+// destination's name, null when it knows of none.
+// Only linking the finished copy into place holds the ending signals and a stop of the job back;
+// between chunks of the copy a requested stop ends it: INTERRUPTED.
+CopyResult copy_file_between(FileInDirectory source, FileInDirectory destination, const struct stat *in_the_way);
+
+// The same between two host paths, their directories opened for the one copy.
+CopyResult copy_file_atomically(const std::string &source, const std::string &destination);
 
 enum class CopyMethod { COPY_FILE_RANGE, SENDFILE, READ_WRITE };
 
-// Copies source_fd from its offset to its end onto destination_fd, by first_method and then by
-// the later methods wherever the kernel refuses one for these files. 0, or the failure's errno.
-int copy_descriptor_contents(int source_fd, int destination_fd, CopyMethod first_method);
+// Copies source_fd from its offset onto destination_fd until its end, or until limit bytes when
+// limit is not negative, by first_method and then by the later methods wherever the kernel
+// refuses one for these files; *copied counts the bytes. 0, the failure's errno, or EINTR when a
+// stop was requested meanwhile.
+int copy_descriptor_contents(int source_fd, int destination_fd, CopyMethod first_method, off_t limit = -1,
+                             off_t *copied = nullptr);
 
 #endif

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <fnmatch.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +19,7 @@
 namespace {
 
 const int16_t ATTRIBUTE_READ_ONLY = 0x01;
+const int16_t ATTRIBUTE_SYSTEM = 0x04;
 const int16_t ATTRIBUTE_DIRECTORY = 0x10;
 const int16_t ATTRIBUTE_ARCHIVE = 0x20;
 const int SEARCH_SLOTS = 8;
@@ -74,17 +74,18 @@ void set_dos_time_and_date(time_t modified, FoundEntry *entry)
 // The entry that found (a valid DOS name in the searched directory) gives, or false when the
 // mask leaves it out. A link is followed only through the drive map, which drops links that
 // point outside the drive or nowhere; a link to a file or directory on the drive is found as
-// what it points at.
+// what it points at. What DOS could not hold there (a FIFO, a socket, a device, a link that
+// leads nowhere or off the drive) is a system file of no size: a name in use, never a file.
 bool describe_entry(const std::string &dos_directory, const std::string &host_directory,
                     const DirectoryEntry &found, int16_t attribute_mask, FoundEntry *entry)
 {
-    std::string host_path = host_path_in(host_directory, found.name);
     struct stat status;
-    if (lstat(host_path.c_str(), &status) != 0)
+    if (!directory_entry_status(host_directory, found.name, &status))
         return false;
+    std::string host_path;
     if (S_ISLNK(status.st_mode) &&
         (!resolve_dos_path((dos_directory + found.name).c_str(), &host_path) || stat(host_path.c_str(), &status) != 0))
-        return false;
+        status.st_mode = S_IFIFO;
     if (S_ISDIR(status.st_mode)) {
         if ((attribute_mask & ATTRIBUTE_DIRECTORY) == 0)
             return false;
@@ -94,11 +95,21 @@ bool describe_entry(const std::string &dos_directory, const std::string &host_di
         entry->attribute = ATTRIBUTE_ARCHIVE | ((status.st_mode & 0222) == 0 ? ATTRIBUTE_READ_ONLY : 0);
         entry->size = status.st_size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(status.st_size);
     } else {
-        return false;
+        if ((attribute_mask & ATTRIBUTE_SYSTEM) == 0)
+            return false;
+        entry->attribute = ATTRIBUTE_SYSTEM;
+        entry->size = 0;
     }
     entry->name = dos_upper_case(found.name);
     set_dos_time_and_date(status.st_mtime, entry);
     return true;
+}
+
+bool leads_to_a_file_on_the_drive(const std::string &dos_directory, const std::string &name)
+{
+    std::string host_path;
+    struct stat status;
+    return resolve_dos_path((dos_directory + name).c_str(), &host_path) && stat(host_path.c_str(), &status) == 0;
 }
 
 bool has_wildcard(const std::string &pattern)
@@ -114,31 +125,43 @@ void note_if_taken(const std::string &name_pattern, const std::string &host_dire
         note_left_out_file(host_path_in(host_directory, name), reason);
 }
 
-// The matches in the order of their DOS names. Every host name that is no DOS name, or whose
-// DOS name another host name stands for, is passed over; with note_passed_over the search tells
-// of those the pattern would take.
-bool list_matches(const std::string &dos_directory, const std::string &name_pattern, int16_t attribute_mask,
-                  bool note_passed_over, std::vector<FoundEntry> *matches)
+// The host directory that dos_directory ("" for the current one) names, false when none.
+bool host_directory_of(const std::string &dos_directory, std::string *host_directory)
+{
+    HostEntry named;
+    return resolve_dos_path(dos_directory.empty() ? "." : dos_directory.c_str(), host_directory, &named) &&
+           named == HostEntry::DIRECTORY;
+}
+
+// A search for one name: looked up, not listed, and nothing noted.
+bool look_up_name(const std::string &dos_directory, const std::string &name, int16_t attribute_mask,
+                  std::vector<FoundEntry> *matches)
 {
     std::string host_directory;
-    HostEntry named;
-    if (!resolve_dos_path(dos_directory.empty() ? "." : dos_directory.c_str(), &host_directory, &named) ||
-        named != HostEntry::DIRECTORY)
+    if (!host_directory_of(dos_directory, &host_directory))
         return false;
+    DirectoryEntry entry;
+    FoundEntry found;
+    if (find_directory_entry(host_directory, dos_cut_name(name), &entry) && is_valid_dos_name(entry.name) &&
+        describe_entry(dos_directory, host_directory, entry, attribute_mask, &found))
+        matches->push_back(found);
+    return true;
+}
+
+// A wildcard search: the matches in the order of their DOS names. Every host name that is no
+// DOS name, or whose DOS name another host name stands for, is passed over, and those the
+// pattern would take are noted as left out.
+bool search_directory(const std::string &dos_directory, const std::string &name_pattern, int16_t attribute_mask,
+                      std::vector<FoundEntry> *matches)
+{
+    std::string host_directory;
     std::vector<DirectoryEntry> entries;
-    if (!has_wildcard(name_pattern) && !note_passed_over) {
-        // One name: looked up, not searched for.
-        DirectoryEntry entry;
-        if (find_directory_entry(host_directory, dos_cut_name(name_pattern), &entry))
-            entries.push_back(entry);
-    } else if (!list_directory_entries(host_directory, &entries)) {
+    if (!host_directory_of(dos_directory, &host_directory) || !list_directory_entries(host_directory, &entries))
         return false;
-    }
     std::string stand_in;
     for (const DirectoryEntry &entry : entries) {
         if (!is_valid_dos_name(entry.name)) {
-            if (note_passed_over)
-                note_if_taken(name_pattern, host_directory, entry.name, "not a DOS name (8 characters, a dot and 3, no blanks)");
+            note_if_taken(name_pattern, host_directory, entry.name, "not a DOS name (8 characters, a dot and 3, no blanks)");
             continue;
         }
         if (entry.stands_for_its_dos_name)
@@ -146,16 +169,26 @@ bool list_matches(const std::string &dos_directory, const std::string &name_patt
         if (!dos_name_matches(name_pattern, entry.name))
             continue;
         if (!entry.stands_for_its_dos_name) {
-            if (note_passed_over)
-                note_if_taken(name_pattern, host_directory, entry.name,
-                              "the same DOS name as " + stand_in);
+            note_if_taken(name_pattern, host_directory, entry.name, "the same DOS name as " + stand_in);
             continue;
         }
         FoundEntry found;
         if (describe_entry(dos_directory, host_directory, entry, attribute_mask, &found))
             matches->push_back(found);
+        else if (entry.type == EntryType::SYMBOLIC_LINK && !leads_to_a_file_on_the_drive(dos_directory, entry.name))
+            note_left_out_file(host_path_in(host_directory, entry.name), "a link that leads off the disk or nowhere");
     }
     return true;
+}
+
+// Each wildcard search looks at its directory afresh; a name is looked up in what is kept.
+bool list_matches(const std::string &dos_directory, const std::string &name_pattern, int16_t attribute_mask,
+                  std::vector<FoundEntry> *matches)
+{
+    if (!has_wildcard(name_pattern))
+        return look_up_name(dos_directory, name_pattern, attribute_mask, matches);
+    check_listings_again();
+    return search_directory(dos_directory, name_pattern, attribute_mask, matches);
 }
 
 // pattern taken apart into its directory ("" for the current one, else ending in its separator)
@@ -199,7 +232,7 @@ int16_t start_directory_search(const char *pattern, int16_t attribute_mask, Sear
     std::string name_pattern;
     split_pattern(pattern, &dos_directory, &name_pattern);
     std::vector<FoundEntry> entries;
-    if (!list_matches(dos_directory, name_pattern, attribute_mask, true, &entries))
+    if (!list_matches(dos_directory, name_pattern, attribute_mask, &entries))
         return SEARCH_PATH_NOT_FOUND;
     if (name_pattern.empty() || entries.empty())
         return SEARCH_NO_MORE_FILES;
@@ -238,7 +271,7 @@ bool first_ordinary_file(const char *path, FoundEntry *found)
     std::string name_pattern;
     split_pattern(path, &dos_directory, &name_pattern);
     std::vector<FoundEntry> matches;
-    if (name_pattern.empty() || !list_matches(dos_directory, name_pattern, 0, false, &matches) || matches.empty())
+    if (name_pattern.empty() || !list_matches(dos_directory, name_pattern, 0, &matches) || matches.empty())
         return false;
     *found = matches[0];
     return true;
@@ -252,22 +285,21 @@ int16_t test_file(const char *path)
     return first_ordinary_file(path, &found) ? 0 : -1;
 }
 
-// Sizes beyond what the result can carry read as its largest value rather than as "no file".
 int32_t get_file_size(const char *path)
 {
     FoundEntry found;
-    if (!first_ordinary_file(path, &found))
-        return -1;
-    return found.size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                                  : static_cast<int32_t>(found.size);
+    return first_ordinary_file(path, &found) ? capped_file_size(found.size) : -1;
 }
 
+// As DOS's: an ordinary file without write permission (read-only) is refused, and so is
+// anything that is no ordinary file. What is deleted is looked up afresh, never as kept.
 int16_t delete_file(const char *path)
 {
+    check_listings_again();
     std::string host_path;
     struct stat status;
-    if (!resolve_dos_path(path, &host_path) || lstat(host_path.c_str(), &status) != 0 || S_ISDIR(status.st_mode) ||
-        unlink(host_path.c_str()) != 0)
+    if (!resolve_dos_path(path, &host_path) || lstat(host_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_mode & 0222) == 0 || unlink(host_path.c_str()) != 0)
         return -1;
     forget_directory_listing(parent_directory(host_path));
     return 0;

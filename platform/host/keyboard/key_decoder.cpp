@@ -226,9 +226,41 @@ const KeySequence *longest_sequence_match(const uint8_t *input, size_t length,
 }
 
 DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_continue,
-                         const KeyDecoderSettings &settings, KeyDecoderState *state)
+                         const KeyDecoderSettings &settings, KeyDecoderState *state, bool alt_prefix);
+
+// Whether the bytes after an Esc begin a key's sequence: CSI, SS3 or one of the given ones.
+bool starts_sequence(const uint8_t *input, size_t length, const std::vector<KeySequence> &sequences)
 {
-    bool alt_prefix = settings.alt_prefix;
+    if (length >= 2 && (input[1] == '[' || input[1] == 'O'))
+        return true;
+    bool may_grow = false;
+    return longest_sequence_match(input, length, sequences, &may_grow) != nullptr || may_grow;
+}
+
+// Esc and then a whole key's sequence, as rxvt and PuTTY send Alt with an arrow: that key with
+// Alt. Two Esc bytes and nothing after them are Esc, twice.
+DecodedKey decode_alt_sequence(const uint8_t *input, size_t length, bool input_may_continue,
+                               const KeyDecoderSettings &settings, KeyDecoderState *state)
+{
+    if (length == 2)
+        return input_may_continue ? incomplete_key() : character_key(1, BYTE_ESCAPE);
+    if (!starts_sequence(input + 1, length - 1, settings.sequences))
+        return character_key(1, BYTE_ESCAPE);
+    DecodedKey key = decode_escape(input + 1, length - 1, input_may_continue, settings, state, false);
+    if (key.outcome == DecodeOutcome::INCOMPLETE)
+        return key;
+    if (key.consumed <= 1)
+        return character_key(1, BYTE_ESCAPE);  // the sequence never came whole
+    if (key.outcome == DecodeOutcome::NOTHING)
+        return no_key(key.consumed + 1);
+    if (key.key_byte_count == 2)
+        return known_or_ignored(key.consumed + 1, alt_extended_scan_code(key.key_bytes[1]));
+    return known_or_ignored(key.consumed + 1, alt_scan_code(key.key_bytes[0]));
+}
+
+DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_continue,
+                         const KeyDecoderSettings &settings, KeyDecoderState *state, bool alt_prefix)
+{
     bool may_grow = false;
     const KeySequence *match = longest_sequence_match(input, length, settings.sequences, &may_grow);
     if (may_grow && input_may_continue)
@@ -241,9 +273,9 @@ DecodedKey decode_escape(const uint8_t *input, size_t length, bool input_may_con
         return decode_csi(input, length, input_may_continue, alt_prefix, state);
     if (input[1] == 'O')
         return decode_ss3(input, length, input_may_continue, alt_prefix);
-    // A quick second press of Esc is Esc again, not Alt with Esc, which a field would ignore;
-    // the second Esc is read on its own, so a run of them never nests.
-    if (!alt_prefix || input[1] == BYTE_ESCAPE)
+    if (alt_prefix && input[1] == BYTE_ESCAPE)
+        return decode_alt_sequence(input, length, input_may_continue, settings, state);
+    if (!alt_prefix)
         return character_key(1, BYTE_ESCAPE);  // Esc, then a key of its own
     return alt_key(input[1]);
 }
@@ -270,6 +302,29 @@ DecodedKey decode_utf8(const uint8_t *input, size_t length, bool input_may_conti
 }
 
 } // namespace
+
+uint8_t alt_extended_scan_code(uint8_t scan_code)
+{
+    switch (scan_code) {
+    case SCAN_HOME: return 0x97;
+    case SCAN_UP: return 0x98;
+    case SCAN_PAGE_UP: return 0x99;
+    case SCAN_LEFT: return 0x9B;
+    case SCAN_RIGHT: return 0x9D;
+    case SCAN_END: return 0x9F;
+    case SCAN_DOWN: return 0xA0;
+    case SCAN_PAGE_DOWN: return 0xA1;
+    case SCAN_INSERT: return 0xA2;
+    case SCAN_DELETE: return 0xA3;
+    case SCAN_F11: return 0x8B;
+    case SCAN_F12: return 0x8C;
+    default: break;
+    }
+    // Alt with F1-F10 follows on from 68h.
+    if (scan_code >= SCAN_F1 && scan_code < SCAN_F1 + 10)
+        return static_cast<uint8_t>(0x68 + scan_code - SCAN_F1);
+    return 0;
+}
 
 uint8_t alt_scan_code(uint8_t character)
 {
@@ -313,7 +368,7 @@ DecodedKey decode_key(const uint8_t *input, size_t length, bool input_may_contin
             return extended_key(2, input[1]);
         return input_may_continue ? incomplete_key() : no_key(1);
     case BYTE_ESCAPE:
-        return decode_escape(input, length, input_may_continue, settings, state);
+        return decode_escape(input, length, input_may_continue, settings, state, settings.alt_prefix);
     case BYTE_DELETE:
     case BYTE_BACKSPACE:
         return character_key(1, BYTE_BACKSPACE);

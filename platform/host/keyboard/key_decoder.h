@@ -34,7 +34,8 @@ struct KeySequence {
 struct KeyDecoderSettings {
     std::vector<KeySequence> sequences;  // tried before the common CSI and SS3 forms
     bool utf8_input = false;             // multi-byte characters become their code page 437 byte
-    bool alt_prefix = false;             // Esc and a character but Esc together are that key with Alt
+    bool alt_prefix = false;             // Esc and a character, or Esc and a whole key's sequence,
+                                         // together are that key with Alt
 };
 
 // What one decision leaves for the next: a control sequence too long to be a key is dropped
@@ -66,5 +67,7 @@ DecodedKey decode_key(const uint8_t *input, size_t length, bool input_may_contin
 
 // The PC's scan code for Alt with the key that types character (US layout), 0 when there is none.
 uint8_t alt_scan_code(uint8_t character);
+// The PC's scan code for Alt with an extended key (an arrow, Home, F1), 0 when there is none.
+uint8_t alt_extended_scan_code(uint8_t scan_code);
 
 #endif

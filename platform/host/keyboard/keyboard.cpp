@@ -1,10 +1,12 @@
 #include "platform/host/keyboard/keyboard.h"
+#include "platform/host/posix/stop_request.h"
 #include "platform/host/terminal/terminal_display.h"
 #include "platform/host/terminal/terminal_restore.h"
 #include "platform/platform.h"
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,24 +32,48 @@ void enter_raw_mode(int fd)
     install_terminal_restore();
     remember_terminal_modes(fd, modes);
     modes.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-    modes.c_lflag &= ~(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl-C ends the run, as on DOS; Ctrl-Z stops it
+    modes.c_lflag &= ~(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl-C asks the run to stop, Ctrl-Z stops the job
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSANOW, &modes);
 }
 
+enum class Wait { INPUT, TIMED_OUT, STOP };
+
+// Waits for fd or the repaint pipe, at most timeout milliseconds (-1: as long as it takes).
+// SIGINT is let through only inside the wait, so a request to stop made just before it is seen
+// here rather than lost until the next key.
+int wait_for_input(pollfd *watched, int timeout, bool *stop)
+{
+    sigset_t interrupt, outside;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, &outside);
+    int ready = -1;
+    *stop = stop_requested();
+    if (!*stop) {
+        timespec limit = {timeout / 1000, (timeout % 1000) * 1000000L};
+        ready = ppoll(watched, watched[1].fd >= 0 ? 2 : 1, timeout < 0 ? nullptr : &limit, &outside);
+        *stop = stop_requested();
+    }
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
+    return ready;
+}
+
 // Reads what has arrived into pending. Waits at most timeout milliseconds (-1: as long as it
 // takes), repainting the screen when the terminal is resized or the job continued meanwhile.
-// False on time-out.
-bool read_more_input(int timeout)
+Wait read_more_input(int timeout)
 {
     for (;;) {
         pollfd watched[2] = {{keyboard.fd, POLLIN, 0}, {repaint_notification_fd(), POLLIN, 0}};
-        int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, timeout);
+        bool stop = false;
+        int ready = wait_for_input(watched, timeout, &stop);
+        if (stop)
+            return Wait::STOP;
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)
-            return false;
+            return Wait::TIMED_OUT;
         if (ready > 0 && (watched[1].revents & POLLIN) != 0 && take_repaint_notification()) {
             repaint_terminal_display();
             continue;
@@ -60,30 +86,37 @@ bool read_more_input(int timeout)
             keyboard.input_ended = true;
         else
             keyboard.pending.append(bytes, static_cast<size_t>(count));
-        return true;
+        return Wait::INPUT;
     }
 }
 
-// The PC's next keyboard bytes, one key's worth; at the end of the input an Esc.
-DecodedKey next_key()
+// The PC's next keyboard bytes, one key's worth; at the end of the input an Esc. False when the
+// user asked to stop instead.
+bool next_key(DecodedKey *key)
 {
     bool waited_out = false;
     for (;;) {
-        if (keyboard.pending.empty() && keyboard.input_ended)
-            return DecodedKey{DecodeOutcome::KEY, 0, {BYTE_ESCAPE, 0}, 1};
+        if (stop_requested())
+            return false;
+        if (keyboard.pending.empty() && keyboard.input_ended) {
+            *key = DecodedKey{DecodeOutcome::KEY, 0, {BYTE_ESCAPE, 0}, 1};
+            return true;
+        }
         bool may_continue = !keyboard.input_ended && !waited_out;
-        DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(keyboard.pending.data()),
-                                    keyboard.pending.size(), may_continue, keyboard.settings,
-                                    &keyboard.decoder_state);
-        if (key.outcome == DecodeOutcome::INCOMPLETE) {
+        *key = decode_key(reinterpret_cast<const uint8_t *>(keyboard.pending.data()), keyboard.pending.size(),
+                          may_continue, keyboard.settings, &keyboard.decoder_state);
+        if (key->outcome == DecodeOutcome::INCOMPLETE) {
             bool started_sequence = !keyboard.pending.empty() && keyboard.is_terminal;
-            waited_out = !read_more_input(started_sequence ? ESCAPE_WAIT_MILLISECONDS : -1);
+            Wait wait = read_more_input(started_sequence ? ESCAPE_WAIT_MILLISECONDS : -1);
+            if (wait == Wait::STOP)
+                return false;
+            waited_out = wait == Wait::TIMED_OUT;
             continue;
         }
-        keyboard.pending.erase(0, key.consumed);
+        keyboard.pending.erase(0, key->consumed);
         waited_out = false;
-        if (key.outcome == DecodeOutcome::KEY)
-            return key;
+        if (key->outcome == DecodeOutcome::KEY)
+            return true;
     }
 }
 
@@ -114,7 +147,11 @@ int16_t read_keyboard()
         return scan_code;
     }
     present_screen();
-    DecodedKey key = next_key();
+    DecodedKey key;
+    if (!next_key(&key)) {
+        note_stop_taken();
+        return KEYBOARD_BREAK;
+    }
     if (key.key_byte_count == 2)
         keyboard.queued_scan_code = key.key_bytes[1];
     return key.key_bytes[0];

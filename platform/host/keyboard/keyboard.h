@@ -1,5 +1,6 @@
 // Keys from standard input as DOS reads them (read_keyboard of platform.h). A terminal is put
-// in raw mode without echo, Ctrl-C still interrupting; a pipe or a file is read as it comes.
+// in raw mode without echo, Ctrl-C still sending SIGINT; a pipe or a file is read as it comes.
+// Once the user asked to stop (posix/stop_request.h), every read gives KEYBOARD_BREAK.
 #ifndef FONTSETUP_HOST_KEYBOARD_H
 #define FONTSETUP_HOST_KEYBOARD_H
 

@@ -1,6 +1,6 @@
 #include "platform/host/keyboard/terminfo_keys.h"
 
-#include <term.h>
+#include "platform/host/terminal/terminfo_entry.h"
 
 namespace {
 
@@ -20,30 +20,20 @@ const KeyCapability KEY_CAPABILITIES[] = {
     {"kf12", SCAN_F12},
 };
 
-// The string capability, "" when the entry lacks it.
-std::string capability(const char *name)
-{
-    const char *value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char *>(-1))
-        return std::string();
-    return value;
-}
-
 } // namespace
 
 TerminalKeys load_terminal_keys(int fd)
 {
     TerminalKeys keys;
-    int error = 0;
-    if (setupterm(nullptr, fd, &error) != 0)  // 0 is OK; an unknown or missing TERM gives none
+    if (!load_terminfo_entry(fd))  // an unknown or missing TERM gives none
         return keys;
     for (const KeyCapability &key : KEY_CAPABILITIES) {
-        std::string bytes = capability(key.name);
+        std::string bytes = terminfo_string(key.name);
         // Only Esc sequences: single bytes such as kbs are decoded as characters.
         if (bytes.size() > 1 && bytes[0] == '\033')
             keys.sequences.push_back(KeySequence{bytes, key.scan_code});
     }
-    keys.keypad_transmit_on = capability("smkx");
-    keys.keypad_transmit_off = capability("rmkx");
+    keys.keypad_transmit_on = terminfo_string("smkx");
+    keys.keypad_transmit_off = terminfo_string("rmkx");
     return keys;
 }

@@ -6,6 +6,7 @@ sigset_t ending_signal_set()
     sigemptyset(&set);
     for (int signal_number : ENDING_SIGNALS)
         sigaddset(&set, signal_number);
+    sigaddset(&set, SIGINT);
     return set;
 }
 

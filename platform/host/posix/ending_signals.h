@@ -5,10 +5,12 @@
 
 #include <signal.h>
 
-// SIGPIPE: the bells on standard output may meet a closed pipe, as in `fontsetup | head -c 1`.
-inline constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// Ctrl-C (SIGINT) is not among them: it asks the run to stop (posix/stop_request.h), and
+// SIGPIPE is ignored, so a bell that meets a closed pipe is dropped.
+inline constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGQUIT};
 
-// All of ENDING_SIGNALS, for sigprocmask and sa_mask.
+// All of ENDING_SIGNALS and SIGINT, for sigprocmask and sa_mask: a request to stop is held with
+// them, so it lands between two copies or screen updates, never inside one.
 sigset_t ending_signal_set();
 
 // Holds the ending signals from construction to destruction: one that comes meanwhile takes

@@ -1,8 +1,9 @@
 #include "platform/host/terminal/terminal_display.h"
 #include "platform/host/terminal/cp437_glyphs.h"
+#include "platform/host/terminal/message_bar_lines.h"
 #include "platform/host/terminal/terminal_restore.h"
 #include "platform/host/posix/ending_signals.h"
-#include "platform/host/posix/stop_held.h"
+#include "platform/host/posix/signals_held.h"
 #include "platform/host/posix/write_all.h"
 
 #include <sys/ioctl.h>
@@ -12,6 +13,8 @@ namespace {
 const char RESET_COLOURS[] = "\033[0m";
 const char HOME_AND_ERASE[] = "\033[H\033[2J";
 const char ERASE_BELOW[] = "\033[J";
+const char ERASE_SCREEN[] = "\033[2J";
+const char ERASE_LINE_RIGHT[] = "\033[K";
 const char REVERSE[] = "\033[0;7m";
 const char HIDE_CURSOR[] = "\033[?25l";
 const char SHOW_CURSOR[] = "\033[?25h";
@@ -23,6 +26,7 @@ struct Display {
     int fd = -1;
     DisplaySettings settings;
     bool too_small = false;  // the notice shows instead of the screen
+    bool ending_unshown = false;  // too small at the run's end: its lines are told afterwards
     ShownScreen shown;
 };
 
@@ -67,9 +71,219 @@ void append_glyph(std::string *out, uint8_t character, bool utf8)
         out->push_back(cp437_ascii_look_alike(character));
 }
 
-bool same_cell(const ScreenCell &a, const ScreenCell &b)
+// A cell marked so in ShownScreen is not known to show anything.
+const ScreenCell UNKNOWN_CELL = {0, 0xFF};
+// An erase pays from this many cells on: its cursor move and colours cost about as much.
+const int FEWEST_CELLS_TO_ERASE = 4;
+
+bool is_blank(uint8_t character)
 {
-    return a.character == b.character && a.attribute == b.attribute;
+    return character == ' ' || character == 0 || character == 0xFF;
+}
+
+uint8_t shown_background(uint8_t attribute)
+{
+    return attribute & 0x70;
+}
+
+// Cells look alike when they show the same glyph in the same colours; blanks show no text
+// colour, so only their backgrounds count.
+bool looks_same(const ScreenCell &wanted, const ScreenCell &known, bool colour)
+{
+    if (known.attribute == UNKNOWN_CELL.attribute)
+        return false;
+    uint8_t wanted_attribute = shown_attribute(wanted.attribute, colour);
+    uint8_t known_attribute = shown_attribute(known.attribute, colour);
+    if (is_blank(wanted.character) && is_blank(known.character))
+        return shown_background(wanted_attribute) == shown_background(known_attribute);
+    return wanted.character == known.character && wanted_attribute == known_attribute;
+}
+
+// Whether the terminal can erase to blanks of this shown attribute: with bce in any colour;
+// without, only in its own colours, which the screen without colour takes for plain.
+bool can_erase_to(uint8_t attribute, const DisplaySettings &settings)
+{
+    return settings.colour ? settings.background_erase : attribute == MONOCHROME_PLAIN;
+}
+
+// The shown attribute of the blanks that most often share a background on the shown rows.
+uint8_t commonest_blank(const ScreenModel &model, int rows, bool colour)
+{
+    int counts[8] = {0};
+    uint8_t attributes[8] = {0};
+    for (int row = 0; row < rows; ++row) {
+        for (const ScreenCell &cell : model.cells[row]) {
+            if (!is_blank(cell.character))
+                continue;
+            uint8_t attribute = shown_attribute(cell.attribute, colour);
+            int background = shown_background(attribute) >> 4;
+            if (counts[background]++ == 0)
+                attributes[background] = attribute;
+        }
+    }
+    int best = 0;
+    for (int background = 1; background < 8; ++background)
+        if (counts[background] > counts[best])
+            best = background;
+    return attributes[best];
+}
+
+struct Update {
+    std::string bytes;
+    bool moved = false;  // the cursor jumped: it hides while drawing
+};
+
+void move_to(Update *update, ShownScreen *shown, int row, int column)
+{
+    if (shown->cursor_row == row && shown->cursor_column == column)
+        return;
+    append_cursor_move(&update->bytes, row, column);
+    update->moved = true;
+    shown->cursor_row = row;
+    shown->cursor_column = column;
+}
+
+void set_colours(Update *update, ShownScreen *shown, uint8_t attribute, bool colour)
+{
+    if (shown->attribute != attribute)
+        append_colours(&update->bytes, attribute, colour);
+    shown->attribute = attribute;
+}
+
+// Starts from an erased screen: in the commonest blank where the terminal can erase to it,
+// else in its own colours, which only the screen without colour knows for what they show.
+void erase_whole_screen(const ScreenModel &model, ShownScreen *shown, const DisplaySettings &settings, Update *update)
+{
+    uint8_t blank = commonest_blank(model, shown->rows, settings.colour);
+    bool in_blank = can_erase_to(blank, settings);
+    if (in_blank) {
+        append_colours(&update->bytes, blank, settings.colour);
+        shown->attribute = blank;
+    } else {
+        update->bytes += RESET_COLOURS;
+        shown->attribute = DEFAULT_ATTRIBUTE;
+    }
+    update->bytes += HOME_AND_ERASE;
+    update->moved = true;
+    shown->cursor_row = 1;
+    shown->cursor_column = 1;
+    const ScreenCell erased = in_blank ? ScreenCell{' ', blank}
+                                       : settings.colour ? UNKNOWN_CELL : ScreenCell{' ', MONOCHROME_PLAIN};
+    for (auto &row : shown->cells)
+        for (ScreenCell &cell : row)
+            cell = erased;
+}
+
+// An update that changes most of the screen to one blank is cheaper as an erase and the rest.
+bool worth_erasing_screen(const ScreenModel &model, const ShownScreen &shown, const DisplaySettings &settings)
+{
+    uint8_t blank = commonest_blank(model, shown.rows, settings.colour);
+    if (!can_erase_to(blank, settings))
+        return false;
+    int changed = 0;
+    for (int row = 0; row < shown.rows; ++row)
+        for (int column = 0; column < SCREEN_COLUMNS; ++column)
+            if (!looks_same(model.cells[row][column], shown.cells[row][column], settings.colour))
+                ++changed;
+    return changed > shown.rows * SCREEN_COLUMNS / 2;
+}
+
+// The first column of the row's run of like blanks up to column 80 that an erase can draw, or
+// past the row when there is none worth it.
+int erasable_tail(const ScreenCell *wanted, const ScreenCell *known, const DisplaySettings &settings)
+{
+    const ScreenCell &last = wanted[SCREEN_COLUMNS - 1];
+    uint8_t attribute = shown_attribute(last.attribute, settings.colour);
+    if (!is_blank(last.character) || !can_erase_to(attribute, settings))
+        return SCREEN_COLUMNS + 1;
+    int first = SCREEN_COLUMNS;
+    int changed = 0;
+    while (first >= 1 && is_blank(wanted[first - 1].character) &&
+           shown_background(shown_attribute(wanted[first - 1].attribute, settings.colour)) == shown_background(attribute)) {
+        if (!looks_same(wanted[first - 1], known[first - 1], settings.colour))
+            ++changed;
+        --first;
+    }
+    return changed >= FEWEST_CELLS_TO_ERASE ? first + 1 : SCREEN_COLUMNS + 1;
+}
+
+// Whether the cell can be sent again as it is, with no colours to change first.
+bool fits_colours_in_force(const ScreenCell &cell, const ShownScreen &shown, bool colour)
+{
+    uint8_t attribute = shown_attribute(cell.attribute, colour);
+    if (shown.attribute == attribute)
+        return true;
+    return is_blank(cell.character) && shown.attribute >= 0 &&
+           shown_background(static_cast<uint8_t>(shown.attribute)) == shown_background(attribute);
+}
+
+void draw_cell(const ScreenCell &wanted, int row, int column, ShownScreen *shown, const DisplaySettings &settings,
+               Update *update)
+{
+    move_to(update, shown, row, column);
+    // A blank shows no text colour: the colours in force do when their background is right.
+    if (!fits_colours_in_force(wanted, *shown, settings.colour))
+        set_colours(update, shown, shown_attribute(wanted.attribute, settings.colour), settings.colour);
+    append_glyph(&update->bytes, wanted.character, settings.utf8);
+    // After the last column terminals differ (pending wrap), so the place is unknown.
+    shown->cursor_column = column < SCREEN_COLUMNS ? column + 1 : 0;
+}
+
+// Whether the cursor, right after the last cell sent on this row, had better write the
+// unchanged cells up to column than jump over them: a few plain cells cost less than a move.
+bool cheaper_to_write_through(const ScreenCell *wanted, int column, int row, const ShownScreen &shown,
+                              const DisplaySettings &settings)
+{
+    const int LONGEST_GAP = 4;
+    if (shown.cursor_row != row || shown.cursor_column < 1 || column - shown.cursor_column > LONGEST_GAP)
+        return false;
+    for (int gap = shown.cursor_column; gap < column; ++gap)
+        if (wanted[gap - 1].character >= 0x80 || !fits_colours_in_force(wanted[gap - 1], shown, settings.colour))
+            return false;
+    return true;
+}
+
+void draw_row(const ScreenModel &model, int row, ShownScreen *shown, const DisplaySettings &settings, Update *update)
+{
+    const ScreenCell *wanted = model.cells[row - 1];
+    ScreenCell *known = shown->cells[row - 1];
+    int tail = erasable_tail(wanted, known, settings);
+    for (int column = 1; column < tail; ++column) {
+        if (looks_same(wanted[column - 1], known[column - 1], settings.colour))
+            continue;
+        if (cheaper_to_write_through(wanted, column, row, *shown, settings))
+            for (int gap = shown->cursor_column; gap < column; ++gap)
+                draw_cell(wanted[gap - 1], row, gap, shown, settings, update);
+        draw_cell(wanted[column - 1], row, column, shown, settings, update);
+        known[column - 1] = wanted[column - 1];
+    }
+    if (tail > SCREEN_COLUMNS)
+        return;
+    move_to(update, shown, row, tail);
+    set_colours(update, shown, shown_attribute(wanted[SCREEN_COLUMNS - 1].attribute, settings.colour), settings.colour);
+    update->bytes += ERASE_LINE_RIGHT;
+    for (int column = tail; column <= SCREEN_COLUMNS; ++column)
+        known[column - 1] = wanted[column - 1];
+}
+
+// Moves the cursor to row and column of the screen; row 25 on a terminal of 24 rows is the line
+// that a line feed below row 24 opens.
+void append_screen_position(std::string *bytes, int rows, int row, int column)
+{
+    if (row <= rows) {
+        append_cursor_move(bytes, row, column);
+        return;
+    }
+    append_cursor_move(bytes, rows, 1);
+    *bytes += "\r\n";
+    if (column > 1)
+        *bytes += "\033[" + std::to_string(column) + "G";
+}
+
+// The rows of the screen that a terminal of terminal_rows shows.
+int screen_rows_shown(int terminal_rows)
+{
+    return terminal_rows < SCREEN_ROWS ? FEWEST_TERMINAL_ROWS : SCREEN_ROWS;
 }
 
 // Sends the cursor of the terminal to the line below the screen, or when the terminal has no
@@ -78,22 +292,31 @@ bool same_cell(const ScreenCell &a, const ScreenCell &b)
 // message in view. A notice that the terminal is too small is cleared.
 std::string display_restore_bytes(bool at_text_position)
 {
-    int rows = 0, columns = 0;
-    bool taller = read_terminal_size(display.fd, &rows, &columns) && rows > SCREEN_ROWS;
+    int rows = SCREEN_ROWS, columns = 0;
+    read_terminal_size(display.fd, &rows, &columns);
+    const int shown_rows = screen_rows_shown(rows);
     std::string bytes = RESET_COLOURS;
     if (display.too_small) {
         bytes += HOME_AND_ERASE;
-    } else if (taller) {
+    } else if (rows > SCREEN_ROWS) {
         append_cursor_move(&bytes, SCREEN_ROWS + 1, 1);
     } else if (at_text_position) {
-        append_cursor_move(&bytes, screen_model().text_row, screen_model().text_column);
+        append_screen_position(&bytes, shown_rows, screen_model().text_row, screen_model().text_column);
         bytes += ERASE_BELOW;
     } else {
-        append_cursor_move(&bytes, SCREEN_ROWS, 1);
+        append_screen_position(&bytes, shown_rows, SCREEN_ROWS, 1);
     }
     bytes += SHOW_CURSOR;
     bytes += display.settings.keypad_off;
     return bytes;
+}
+
+// The shown rows of a terminal on fd, 25 when it tells no size.
+int terminal_screen_rows(int fd)
+{
+    int rows = SCREEN_ROWS, columns = 0;
+    read_terminal_size(fd, &rows, &columns);
+    return screen_rows_shown(rows);
 }
 
 // The notice centred on a terminal of rows x columns, cut to its width.
@@ -111,8 +334,7 @@ std::string too_small_notice_bytes(int rows, int columns)
 // terminal back never land inside a sequence.
 bool send_to_terminal(const std::string &bytes)
 {
-    EndingSignalsHeld held;
-    StopHeld stop_held;
+    EndingSignalsAndStopHeld held;
     return write_all(display.fd, bytes.data(), bytes.size());
 }
 
@@ -122,6 +344,7 @@ void take_terminal_change()
     int rows = 0, columns = 0;
     display.too_small = !terminal_holds_screen(display.fd);
     display.shown.painted = false;
+    display.shown.rows = terminal_screen_rows(display.fd);
     remember_display_restore(display.fd, display_restore_bytes(false));
     if (display.too_small && read_terminal_size(display.fd, &rows, &columns))
         send_to_terminal(too_small_notice_bytes(rows, columns));
@@ -131,47 +354,19 @@ void take_terminal_change()
 
 std::string render_screen_update(const ScreenModel &model, ShownScreen *shown, const DisplaySettings &settings)
 {
-    std::string cells;
-    if (!shown->painted) {
-        cells = RESET_COLOURS;
-        cells += HOME_AND_ERASE;
-        shown->attribute = 0x07;
-        shown->cursor_row = 1;
-        shown->cursor_column = 1;
-    }
-    for (int row = 1; row <= SCREEN_ROWS; ++row) {
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            const ScreenCell &wanted = model.cells[row - 1][column - 1];
-            ScreenCell &known = shown->cells[row - 1][column - 1];
-            if (shown->painted && same_cell(wanted, known))
-                continue;
-            if (shown->cursor_row != row || shown->cursor_column != column)
-                append_cursor_move(&cells, row, column);
-            uint8_t attribute = shown_attribute(wanted.attribute, settings.colour);
-            if (shown->attribute != attribute)
-                append_colours(&cells, attribute, settings.colour);
-            append_glyph(&cells, wanted.character, settings.utf8);
-            known = wanted;
-            shown->attribute = attribute;
-            shown->cursor_row = row;
-            // After the last column terminals differ (pending wrap), so the place is unknown.
-            shown->cursor_column = column < SCREEN_COLUMNS ? column + 1 : 0;
-        }
-    }
+    Update update;
+    if (!shown->painted || worth_erasing_screen(model, *shown, settings))
+        erase_whole_screen(model, shown, settings, &update);
     shown->painted = true;
-    bool cursor_in_place = shown->cursor_row == model.text_row && shown->cursor_column == model.text_column;
-    if (cells.empty() && cursor_in_place)
-        return std::string();
-    std::string update;
-    if (!cells.empty())
-        update = HIDE_CURSOR + cells;
-    if (!cursor_in_place)
-        append_cursor_move(&update, model.text_row, model.text_column);
-    if (!cells.empty())
-        update += SHOW_CURSOR;
-    shown->cursor_row = model.text_row;
-    shown->cursor_column = model.text_column;
-    return update;
+    for (int row = 1; row <= shown->rows; ++row)
+        draw_row(model, row, shown, settings, &update);
+    int cursor_row = model.text_row <= shown->rows ? model.text_row : shown->rows;
+    std::string cells = update.bytes;
+    Update cursor;
+    move_to(&cursor, shown, cursor_row, model.text_column);
+    if (!update.moved)
+        return cells + cursor.bytes;
+    return HIDE_CURSOR + cells + cursor.bytes + SHOW_CURSOR;
 }
 
 bool read_terminal_size(int fd, int *rows, int *columns)
@@ -189,7 +384,7 @@ bool terminal_holds_screen(int fd)
     int rows = 0, columns = 0;
     if (!read_terminal_size(fd, &rows, &columns))
         return true;
-    return rows >= SCREEN_ROWS && columns >= SCREEN_COLUMNS;
+    return rows >= FEWEST_TERMINAL_ROWS && columns >= SCREEN_COLUMNS;
 }
 
 void start_terminal_display(int fd, const DisplaySettings &settings)
@@ -198,7 +393,9 @@ void start_terminal_display(int fd, const DisplaySettings &settings)
     display.fd = fd;
     display.settings = settings;
     display.too_small = false;
+    display.ending_unshown = false;
     display.shown = ShownScreen();
+    display.shown.rows = terminal_screen_rows(fd);
     remember_display_restore(fd, display_restore_bytes(false));
 }
 
@@ -228,7 +425,22 @@ void repaint_terminal_display()
 
 void stop_terminal_display()
 {
-    if (display.active)
-        remember_display_restore(display.fd, display_restore_bytes(true));
+    if (!display.active)
+        return;
+    // A shrink whose notification is not taken yet counts too: the last screen is not in view.
+    display.too_small = display.too_small || !terminal_holds_screen(display.fd);
+    display.ending_unshown = display.too_small;
+    remember_display_restore(display.fd, display_restore_bytes(true));
     display.active = false;
+}
+
+void tell_unshown_ending()
+{
+    if (!display.ending_unshown)
+        return;
+    display.ending_unshown = false;
+    std::string text;
+    for (const std::string &line : message_bar_lines(screen_model(), display.settings.utf8))
+        text += line + "\n";
+    write_all(display.fd, text.data(), text.size());
 }

@@ -1,6 +1,7 @@
 // Puts the terminal back as the shell had it on every way out: the end of main, exit(), and
 // each ending signal of posix/ending_signals.h (restore, then die of the same signal), and
-// discards what was typed and not read. SIGWINCH only leaves a byte in a pipe, which the key
+// discards what was typed and not read. Ctrl-C only asks the run to stop (posix/stop_request.h),
+// and SIGPIPE is ignored. SIGWINCH only leaves a byte in a pipe, which the key
 // wait and the display watch.
 #ifndef FONTSETUP_HOST_TERMINAL_RESTORE_H
 #define FONTSETUP_HOST_TERMINAL_RESTORE_H

@@ -1,27 +1,19 @@
 #include "platform/host/terminal/terminal_type.h"
-
-#include <term.h>
+#include "platform/host/terminal/terminfo_entry.h"
 
 namespace {
 
 const int FEWEST_COLOURS = 8;
 
-bool has_string_capability(const char *name)
-{
-    const char *value = tigetstr(name);
-    return value != nullptr && value != reinterpret_cast<const char *>(-1);
-}
-
-} // namespace
+}  // namespace
 
 TerminalType read_terminal_type(int fd)
 {
     TerminalType type;
-    int error = 0;
-    if (setupterm(nullptr, fd, &error) != 0)
+    if (!load_terminfo_entry(fd))
         return type;
-    type.places_cursor = has_string_capability("cup");
-    type.has_colours = tigetnum("colors") >= FEWEST_COLOURS;
-    del_curterm(cur_term);  // the keyboard loads the entry again for itself
+    type.places_cursor = !terminfo_string("cup").empty();
+    type.has_colours = terminfo_number("colors") >= FEWEST_COLOURS;
+    type.background_erase = terminfo_flag("bce");
     return type;
 }

@@ -49,7 +49,7 @@ TEST_F(CommandInterpreterTest, CopiesTheLinesTheInstallerIssues)
         const char *contents;
     } cases[] = {
         {"copy courier.sfs C:\\KFONT\\courier.sfs >NUL", "KFONT/courier.sfs", "courier font"},
-        {"copy fnx.exe C:\\KFONT\\fnx.exe >NUL", "KFONT/fnx.exe", "download program"},
+        {"copy fnx.exe C:\\KFONT\\fnx.exe >NUL", "KFONT/FNX.EXE", "download program"},  // the disk's name
         {"copy courier.sfs C:\\\\courier.sfs >NUL", "courier.sfs", "courier font"},
         {"COPY A:\\COURIER.SFS c:\\kfont\\COPY2.SFS >nul", "KFONT/COPY2.SFS", "courier font"},
         {"  copy\tcourier.sfs   C:\\KFONT\\TABS.SFS  ", "KFONT/TABS.SFS", "courier font"},
@@ -78,7 +78,7 @@ TEST_F(CommandInterpreterTest, CopiesIntoADirectoryDestinationUnderTheSourceName
     EXPECT_EQ(run("copy courier.sfs C:\\kfont >NUL"), 0);
     EXPECT_EQ(run("copy fnx.exe C: >NUL"), 0);
     EXPECT_EQ(target.read_file("KFONT/courier.sfs"), "courier font");
-    EXPECT_EQ(target.read_file("fnx.exe"), "download program");
+    EXPECT_EQ(target.read_file("FNX.EXE"), "download program");
 }
 
 TEST_F(CommandInterpreterTest, KeepsTheSourcesModificationTime)

@@ -188,7 +188,7 @@ TEST_F(DiskServicesTest, LongNamePartsAreCutAsDosCutsThem)
     EXPECT_EQ(run_command_line("copy ..\\fnx.executable A:\\KFONTABCD\\download.exe >NUL"), COMMAND_DONE);
     EXPECT_EQ(drive_a.read_file("KFONTABC/download.exe"), "12345");
     EXPECT_EQ(run_command_line("copy ..\\fnx.exe A:\\KFONTABCD >NUL"), COMMAND_DONE);
-    EXPECT_EQ(drive_a.read_file("KFONTABC/fnx.exe"), "12345");
+    EXPECT_EQ(drive_a.read_file("KFONTABC/FNX.EXE"), "12345");
 }
 
 }  // namespace

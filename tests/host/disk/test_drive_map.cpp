@@ -1,3 +1,4 @@
+#include "platform/host/disk/directory_listing.h"
 #include "platform/host/disk/drive_map.h"
 #include "platform/host/disk/dos_path.h"
 #include "platform/platform.h"
@@ -31,6 +32,10 @@ protected:
     {
         ASSERT_EQ(std::rename(disk.file(from).c_str(), disk.file(to).c_str()), 0) << from;
     }
+
+    // Another program's changes show once the kept listings are checked again, as the program's
+    // next change of drive or directory or its next wildcard search does.
+    static void look_again() { check_listings_again(); }
 
     TempDir disk;
     TempDir outside;
@@ -114,9 +119,11 @@ TEST_F(DriveMapTest, TheFirstCaseVariantInByteOrderStandsForTheName)
     EXPECT_EQ(resolved("a.sfs"), disk.file("A.sfs"));
     EXPECT_EQ(resolved("A.SFS"), disk.file("A.sfs"));
     disk.write_file("A.SFS", "upper");
+    look_again();
     EXPECT_EQ(resolved("a.sfs"), disk.file("A.SFS"));
     ASSERT_EQ(unlink(disk.file("A.SFS").c_str()), 0);
     ASSERT_EQ(unlink(disk.file("A.sfs").c_str()), 0);
+    look_again();
     EXPECT_EQ(resolved("A.SFS"), disk.file("a.sfs"));
 }
 
@@ -218,17 +225,20 @@ TEST_F(DriveMapTest, SelectsOnlyMappedDrives)
 
 // Listings are read once and kept while their directories stay unchanged: every change made
 // behind the program's back between two look-ups shows in the second.
-TEST_F(DriveMapTest, FilesAddedRemovedAndRenamedShowAtOnce)
+TEST_F(DriveMapTest, FilesAddedRemovedAndRenamedShowWhenLookedAtAgain)
 {
     disk.write_file("Fonts/B.SFS", "b");
     EXPECT_EQ(test_file("C:\\FONTS\\B.SFS"), 0);
     EXPECT_EQ(test_file("C:\\FONTS\\A.SFS"), -1);
     disk.write_file("Fonts/A.SFS", "a");
+    look_again();
     EXPECT_EQ(test_file("C:\\FONTS\\A.SFS"), 0);
     ASSERT_EQ(unlink(disk.file("Fonts/B.SFS").c_str()), 0);
+    look_again();
     EXPECT_EQ(test_file("C:\\FONTS\\B.SFS"), -1);
     EXPECT_EQ(resolved("C:\\FONTS\\b.sfs"), disk.file("Fonts/b.sfs"));
     rename_on_disk("Fonts/A.SFS", "Fonts/C.SFS");
+    look_again();
     EXPECT_EQ(test_file("C:\\FONTS\\A.SFS"), -1);
     EXPECT_EQ(get_file_size("C:\\FONTS\\C.SFS"), 1);
 }
@@ -238,9 +248,11 @@ TEST_F(DriveMapTest, ANewCaseVariantTakesTheNameWhenItComesFirst)
     disk.write_file("c.sfs", "lower");
     EXPECT_EQ(resolved("C.SFS"), disk.file("c.sfs"));
     disk.write_file("C.SFS", "upper");
+    look_again();
     EXPECT_EQ(resolved("c.sfs"), disk.file("C.SFS"));
     EXPECT_EQ(get_file_size("c.sfs"), 5);
     ASSERT_EQ(unlink(disk.file("C.SFS").c_str()), 0);
+    look_again();
     EXPECT_EQ(get_file_size("C.SFS"), 5);
     EXPECT_EQ(resolved("C.SFS"), disk.file("c.sfs"));
 }
@@ -252,10 +264,12 @@ TEST_F(DriveMapTest, DirectoriesMovedOrReplacedAreReadAgain)
     EXPECT_EQ(test_file("C:\\A\\B\\OLD.SFS"), 0);
     rename_on_disk("A", "Z");
     disk.write_file("A/B/NEW.SFS", "new");
+    look_again();
     EXPECT_EQ(test_file("C:\\A\\B\\OLD.SFS"), -1);
     EXPECT_EQ(test_file("C:\\A\\B\\NEW.SFS"), 0);
     EXPECT_EQ(test_file("C:\\Z\\B\\OLD.SFS"), 0);
     rename_on_disk("Z/B", "A/B/INNER");
+    look_again();
     EXPECT_EQ(test_file("C:\\A\\B\\INNER\\OLD.SFS"), 0);
     EXPECT_EQ(test_file("C:\\Z\\B\\OLD.SFS"), -1);
 }
@@ -267,6 +281,7 @@ TEST_F(DriveMapTest, ADirectoryReplacedByALinkOffTheDriveIsNotFollowed)
     EXPECT_EQ(resolved("C:\\KFONT\\X.SFS"), disk.file("KFONT/X.SFS"));
     rename_on_disk("KFONT", "OLD");
     disk.make_symlink("KFONT", outside.path());
+    look_again();
     EXPECT_EQ(resolved("C:\\KFONT\\X.SFS"), "refused");
     EXPECT_EQ(test_file("C:\\KFONT\\X.SFS"), -1);
     EXPECT_NE(run_command_line("copy C:\\OLD\\X.SFS C:\\KFONT\\Y.SFS >NUL"), COMMAND_DONE);
@@ -280,6 +295,7 @@ TEST_F(DriveMapTest, AFileReplacedByADirectoryIsSeenAsOne)
     EXPECT_NE(change_directory("NAME"), 0);
     ASSERT_EQ(unlink(disk.file("NAME").c_str()), 0);
     disk.make_directory("NAME");
+    look_again();
     EXPECT_EQ(test_file("NAME"), -1);
     EXPECT_EQ(change_directory("NAME"), 0);
 }
@@ -287,7 +303,7 @@ TEST_F(DriveMapTest, AFileReplacedByADirectoryIsSeenAsOne)
 // A copy of this program's own is known to the listing at once, and the search shows it.
 TEST_F(DriveMapTest, OwnCopiesAreListed)
 {
-    disk.write_file("SOURCE.SFS", "font");
+    disk.write_file("source.sfs", "font");
     disk.make_directory("KFONT");
     EXPECT_EQ(test_file("C:\\KFONT\\SOURCE.SFS"), -1);
     ASSERT_EQ(run_command_line("copy SOURCE.SFS C:\\KFONT\\source.sfs >NUL"), COMMAND_DONE);
@@ -298,9 +314,11 @@ TEST_F(DriveMapTest, OwnCopiesAreListed)
     EXPECT_NE(continue_directory_search(&record), 0);
     // Others' changes after the copy still show.
     disk.write_file("KFONT/SOURCE.SFS", "an upper-case name comes first");
+    look_again();
     EXPECT_EQ(get_file_size("C:\\KFONT\\source.sfs"), 30);
     ASSERT_EQ(run_command_line("copy SOURCE.SFS C:\\KFONT\\OTHER.SFS >NUL"), COMMAND_DONE);
     ASSERT_EQ(unlink(disk.file("KFONT/source.sfs").c_str()), 0);
+    look_again();
     EXPECT_EQ(get_file_size("C:\\KFONT\\OTHER.SFS"), 4);
     EXPECT_EQ(get_file_size("C:\\KFONT\\source.sfs"), 30);
 }

@@ -1,6 +1,7 @@
 // The copy phase inside the test process: its bar, marks, checks and endings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -150,7 +151,8 @@ TEST_F(CopyPhase, IssuesOneCopyLinePerFontThenTheCompanionsInOrder)
                                 "copy manual.exe C:\\KFONT\\manual.exe >NUL",
                                 "copy manual.txt C:\\KFONT\\manual.txt >NUL",
                             }));
-    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "symbol.dss"), "s");
+    // The copy keeps the name the disk gives it.
+    EXPECT_EQ(read_whole_file(target.path() / "KFONT" / "Symbol.dss"), "s");
 }
 
 TEST_F(CopyPhase, RootTargetLinesHaveTwoBackslashesInARow)
@@ -337,6 +339,79 @@ TEST_F(CopyPhase, AnInterruptedFirstCopyTakesTheEmptyDirectoryItMadeAway)
     expect_golden_screen(screen_model_dump(), "aborted");
     EXPECT_FALSE(fs::exists(target.path() / "KFONT"));
     EXPECT_EQ(current_directory(), "A:\\");
+}
+
+}  // namespace
+
+namespace {
+
+// What DOS's COPY leaves when Ctrl-C or Abort stops it half-way: the new file, truncated.
+std::string truncating_file;
+fs::path truncating_directory;
+
+bool leave_truncated_copy(const char *line)
+{
+    if (std::string(line).find(" " + truncating_file + " ") == std::string::npos)
+        return false;
+    std::ofstream(truncating_directory / truncating_file) << "fo";
+    return true;
+}
+
+struct TruncatedCase {
+    const char *name;
+    const char *interrupted_file;
+    bool directory_made_by_the_run;
+    bool kfont_left;
+    std::vector<std::string> left_in_kfont;
+};
+
+class TruncatedCopy : public CopyPhase, public ::testing::WithParamInterface<TruncatedCase> {};
+
+// The truncated new file goes; so does the directory the run made when it is then empty.
+TEST_P(TruncatedCopy, IsDeletedBeforeTheQuitEnding)
+{
+    const TruncatedCase &c = GetParam();
+    write_disk(2);
+    fs::create_directory(target.path() / "KFONT");
+    truncating_file = c.interrupted_file;
+    truncating_directory = target.path() / "KFONT";
+    interrupt_command_lines(leave_truncated_copy);
+    RunState state = listed_state("C:\\KFONT");
+    state.made_target_directory = c.directory_made_by_the_run ? 1 : 0;
+    ASSERT_EQ(change_directory("C:\\KFONT"), 0);
+    run_copy_phase(&state);
+
+    expect_golden_screen(screen_model_dump(), "aborted");
+    ASSERT_EQ(fs::exists(target.path() / "KFONT"), c.kfont_left);
+    if (!c.kfont_left)
+        return;
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(target.path() / "KFONT"))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left_in_kfont);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, TruncatedCopy,
+    ::testing::Values(TruncatedCase{"FirstCopyInAMadeDirectory", "font0.sfs", true, false, {}},
+                      TruncatedCase{"SecondCopyInAMadeDirectory", "font1.sfs", true, true, {"font0.sfs"}},
+                      TruncatedCase{"FirstCopyInTheUsersDirectory", "font0.sfs", false, true, {}}),
+    [](const ::testing::TestParamInfo<TruncatedCase> &info) { return std::string(info.param.name); });
+
+// A file of the user's with a font's name survives its failed copy, an empty one too.
+TEST_F(CopyPhase, AnEmptyFileOfTheUsersSurvivesItsFailedCopy)
+{
+    write_disk(2);
+    fs::create_directory(target.path() / "KFONT");
+    std::ofstream(target.path() / "KFONT" / "font0.sfs").close();
+    interrupt_command_lines([](const char *line) { return std::string(line).find(" font0.sfs ") != std::string::npos; });
+    RunState state = listed_state("C:\\KFONT");
+    run_copy_phase(&state);
+
+    expect_golden_screen(screen_model_dump(), "aborted");
+    ASSERT_TRUE(fs::is_regular_file(target.path() / "KFONT" / "font0.sfs"));
+    EXPECT_EQ(fs::file_size(target.path() / "KFONT" / "font0.sfs"), 0u);
 }
 
 }  // namespace

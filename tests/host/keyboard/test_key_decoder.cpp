@@ -143,8 +143,12 @@ TEST(KeyDecoder, EscAndACharacterTogetherAreAltWithItsKey)
         {"Alt+Enter, Alt+Backspace", "\x1b\r\x1b\x7f", {0, 0x1C, 0, 0x0E}},
         {"Esc twice at once is Esc twice", "\x1b\x1b", {27, 27}},
         {"Esc, then Alt+x", "\x1b\x1bx", {27, 0, 0x2D}},
-        {"Esc, then an arrow", "\x1b\x1b[Dk", {27, 0, 0x4B, 'k'}},
-        {"Esc, then a sequence too long for a key", "\x1b\x1b[" + std::string(40, '1') + "~k", {27, 'k'}},
+        {"Alt with an arrow, as rxvt and PuTTY send it", "\x1b\x1b[Dk", {0, 0x9B, 'k'}},
+        {"Alt with Home, Delete, F1 and F12", "\x1b\x1b[H\x1b\x1b[3~\x1b\x1bOP\x1b\x1b[24~",
+         {0, 0x97, 0, 0xA3, 0, 0x68, 0, 0x8C}},
+        {"Alt with a key the PC has no Alt code for: nothing", "\x1b\x1b[5;3Zk", {'k'}},
+        {"Esc, then Esc and a broken sequence", "\x1b\x1b[", {27, 0, 0x1A}},
+        {"Alt with a sequence too long for a key: nothing", "\x1b\x1b[" + std::string(40, '1') + "~k", {'k'}},
         {"Alt+[, nothing after it", "\x1b[", {0, 0x1A}},
         {"Alt+O", "\x1bO", {0, 0x18}},
         {"a run of Esc bytes, one Esc each", std::string(100001, '\x1b') + "k",
@@ -183,6 +187,12 @@ TEST(KeyDecoder, TheStartOfASequenceWaitsWhileMoreMayCome)
                                     settings, &state);
         EXPECT_EQ(DecodeOutcome::INCOMPLETE, key.outcome) << test.name;
     }
+    KeyDecoderSettings terminal;
+    terminal.alt_prefix = true;
+    const std::string two_escapes = "\x1b\x1b";
+    DecodedKey key = decode_key(reinterpret_cast<const uint8_t *>(two_escapes.data()), two_escapes.size(), true,
+                                terminal, &state);
+    EXPECT_EQ(DecodeOutcome::INCOMPLETE, key.outcome) << "on a terminal, Esc Esc may be Alt with an arrow";
 }
 
 TEST(KeyDecoder, AKeyDecodedFromBufferedInputConsumesOnlyItsOwnBytes)

@@ -15,7 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/posix/ending_signals.h"
 #include "platform/host/terminal/screen_model.h"
 #include "platform/host/terminal/terminal_display.h"
 #include "platform/host/terminal/terminal_restore.h"
@@ -74,6 +73,13 @@ void paint_framed_screen()
     set_text_position(10, 5);
     write_text("\xDA\xC4\xC4\xBF Hello \xB0\xB0\xDB\xDB");
     set_text_position(11, 7);
+}
+
+// A whole row in the colours in force, text at its start.
+void print_row(int16_t row, const std::string &text)
+{
+    set_text_position(row, 1);
+    write_text((text + std::string(80 - text.size(), ' ')).c_str());
 }
 
 // The display on the slave side of a pseudo-terminal, read back on the master side.
@@ -239,7 +245,7 @@ TEST_F(DisplayOnTerminal, ATooSmallTerminalShowsTheNoticeUntilItIsLargeEnough)
     request_repaint();
     std::string notice = present_and_read();
     EXPECT_TRUE(contains(notice, "\x1b[H\x1b[2J")) << notice;
-    EXPECT_TRUE(contains(notice, "\x1b[10;21HEnlarge the terminal to 80x25")) << notice;
+    EXPECT_TRUE(contains(notice, "\x1b[10;21HEnlarge the terminal to 80x24")) << notice;
     write_text("typed");
     EXPECT_EQ("", present_and_read()) << "nothing of the screen while too small";
 
@@ -252,13 +258,112 @@ TEST_F(DisplayOnTerminal, ATooSmallTerminalShowsTheNoticeUntilItIsLargeEnough)
     EXPECT_TRUE(contains(sent, "typed"));
 }
 
+// With bce the first paint erases in the colours of most of the screen and sends only what
+// differs from that: the blue field costs one erase, not 1900 blanks.
+TEST_F(DisplayOnTerminal, WithBackgroundEraseTheFirstPaintErasesInTheCommonestColours)
+{
+    start_terminal_display(slave, DisplaySettings{true, true, "", "", true});
+    paint_framed_screen();
+    std::string sent = present_and_read();
+    EXPECT_EQ(0u, sent.find("\x1b[?25l\x1b[97;44m\x1b[H\x1b[2J")) << sent;
+    EXPECT_TRUE(contains(sent, "\x1b[10;5H┌──┐ Hello ░░██")) << sent;
+    EXPECT_LT(sent.size(), 100u) << sent;
+}
+
+// A row's blanks up to its end go with one erase where the terminal erases in the background
+// colour; a few changed cells are cheaper as themselves.
+TEST_F(DisplayOnTerminal, ARunOfBlanksToTheRowsEndIsOneErase)
+{
+    start_terminal_display(slave, DisplaySettings{true, true, "", "", true});
+    paint_framed_screen();
+    present_and_read();
+    set_text_position(10, 1);
+    set_background_colour(4);
+    write_text(std::string(80, ' ').c_str());
+    set_text_position(11, 7);
+    EXPECT_EQ("\x1b[?25l\x1b[10;1H\x1b[97;41m\x1b[K\x1b[11;7H\x1b[?25h", present_and_read());
+    set_background_colour(1);
+    set_text_position(10, 78);
+    write_text("   ");
+    set_text_position(11, 7);
+    EXPECT_EQ("\x1b[?25l\x1b[10;78H\x1b[97;44m   \x1b[11;7H\x1b[?25h", present_and_read());
+}
+
+// Blanks differ only in a text colour that does not show: nothing to send. The completion
+// screen's working field is 17, the title screen's 1F.
+TEST_F(DisplayOnTerminal, BlanksThatDifferOnlyInTheirTextColourAreNotSent)
+{
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
+    paint_framed_screen();
+    present_and_read();
+    set_text_colour(7);
+    set_text_position(20, 1);
+    write_text(std::string(80, ' ').c_str());
+    set_text_position(11, 7);
+    EXPECT_EQ("", present_and_read());
+}
+
+// A progress cell written where the cursor stands costs its glyph alone: no hiding, no move.
+TEST_F(DisplayOnTerminal, ACellWrittenAtTheCursorCostsItsGlyphAlone)
+{
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
+    paint_framed_screen();
+    present_and_read();
+    set_text_position(11, 7);
+    write_text("\xB0");
+    EXPECT_EQ("░", present_and_read());
+}
+
+// On 24 rows the screen's rows 1-24 are drawn and row 25 stays in the model; the run's ending
+// with the cursor on row 25 is a line feed below row 24.
+TEST_F(DisplayOnTerminal, ATerminalOf24RowsShowsRows1To24)
+{
+    winsize size = {24, 80, 0, 0};
+    ASSERT_EQ(0, ioctl(master, TIOCSWINSZ, &size));
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
+    paint_framed_screen();
+    set_text_position(25, 1);
+    write_text("row 25");
+    set_text_position(24, 1);
+    write_text("row 24");
+    set_text_position(25, 1);
+    std::string sent = present_and_read();
+    EXPECT_TRUE(contains(sent, "row 24")) << sent;
+    EXPECT_FALSE(contains(sent, "row 25")) << sent;
+    EXPECT_FALSE(contains(sent, "\x1b[25;")) << sent;
+    stop_terminal_display();
+    restore_terminal();
+    EXPECT_EQ("\x1b[0m\x1b[24;1H\r\n\x1b[J\x1b[?25h", read_until_quiet(master, 30));
+}
+
+// Too small at the end: the terminal is given back, then the ending's message bars are written
+// as plain lines, since the screen never showed them.
+TEST_F(DisplayOnTerminal, AnEndingTheTerminalCouldNotShowIsWrittenAsLines)
+{
+    start_terminal_display(slave, DisplaySettings{true, true, "", ""});
+    paint_framed_screen();
+    set_background_colour(4);
+    print_row(23, "ERROR! File FNX.EXE not found!");
+    print_row(24, "Installation was not completed!");
+    winsize small = {20, 60, 0, 0};
+    ASSERT_EQ(0, ioctl(master, TIOCSWINSZ, &small));
+    stop_terminal_display();
+    restore_terminal();
+    tell_unshown_ending();
+    std::string sent = read_until_quiet(master, 30);
+    EXPECT_TRUE(contains(sent, "\x1b[H\x1b[2J")) << sent;
+    EXPECT_TRUE(sent.size() >= 63 &&
+                sent.substr(sent.size() - 63) == "ERROR! File FNX.EXE not found!\nInstallation was not completed!\n")
+        << sent;
+}
+
 TEST(TerminalSize, ATerminalSmallerThanTheScreenIsToldApart)
 {
     struct SizeCase {
         unsigned short rows, columns;
         bool holds;
     };
-    const SizeCase cases[] = {{25, 80, true}, {50, 132, true}, {25, 79, false}, {24, 80, false}, {0, 0, true}};
+    const SizeCase cases[] = {{25, 80, true}, {50, 132, true}, {24, 80, true}, {25, 79, false}, {23, 80, false}, {0, 0, true}};
     for (const SizeCase &test : cases) {
         winsize size = {test.rows, test.columns, 0, 0};
         int master, slave;
@@ -375,7 +480,7 @@ TEST_F(ProgramOnTerminal, ASmallerTerminalIsRefusedBeforeAnythingIsPainted)
     EXPECT_EQ(2, wait_for_end());
     std::string error = read_until_quiet(error_pipe);
     EXPECT_TRUE(contains(error, "79x25")) << error;
-    EXPECT_TRUE(contains(error, "80x25")) << error;
+    EXPECT_TRUE(contains(error, "80x24")) << error;
     EXPECT_EQ("", read_until_quiet(master, 50));
     EXPECT_TRUE(modes_given_back());
 }
@@ -415,25 +520,36 @@ TEST_F(ProgramOnTerminal, ANonUtf8LocaleGetsOnlyAscii)
 
 TEST_F(ProgramOnTerminal, SignalsThatEndTheRunGiveTheTerminalBackFirst)
 {
-    struct SignalCase {
-        std::string name;
-        int signal_number;
-        bool typed;  // Ctrl-C typed on the terminal rather than sent
-    };
-    std::vector<SignalCase> cases = {{"Ctrl-C", SIGINT, true}};
-    for (int signal_number : ENDING_SIGNALS)
-        cases.push_back({sigabbrev_np(signal_number), signal_number, false});
-    for (const SignalCase &test : cases) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
         start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
-        ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT)) << test.name;
-        if (test.typed)
+        ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT)) << signal_number;
+        kill(child, signal_number);
+        EXPECT_EQ(128 + signal_number, wait_for_end()) << sigabbrev_np(signal_number);
+        std::string sent = read_until_quiet(master, 50);
+        EXPECT_TRUE(contains(sent, "\x1b[0m\x1b[25;1H\x1b[?25h")) << sigabbrev_np(signal_number);
+        EXPECT_TRUE(modes_given_back()) << sigabbrev_np(signal_number);
+        TearDown();
+        master = slave = error_pipe = -1;
+    }
+}
+
+// Ctrl-C typed at the drive field, or SIGINT sent, ends the run as Esc would: the abort screen,
+// status 1, the terminal given back as at the run's own ending, and a word on standard error.
+TEST_F(ProgramOnTerminal, CtrlCAtAFieldIsAQuit)
+{
+    for (bool typed : {true, false}) {
+        start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
+        ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT));
+        if (typed)
             type("\x03");
         else
-            kill(child, test.signal_number);
-        EXPECT_EQ(128 + test.signal_number, wait_for_end()) << test.name;
+            kill(child, SIGINT);
+        EXPECT_EQ(1, wait_for_end()) << typed;
         std::string sent = read_until_quiet(master, 50);
-        EXPECT_TRUE(contains(sent, "\x1b[0m\x1b[25;1H\x1b[?25h")) << test.name;
-        EXPECT_TRUE(modes_given_back()) << test.name;
+        EXPECT_TRUE(contains(sent, "aborted by user")) << sent;
+        EXPECT_TRUE(contains(sent, "\x1b[0m\x1b[2;1H\x1b[J\x1b[?25h")) << sent;
+        EXPECT_TRUE(modes_given_back());
+        EXPECT_TRUE(contains(read_until_quiet(error_pipe, 50), "stopped by Ctrl-C; no file was copied"));
         TearDown();
         master = slave = error_pipe = -1;
     }
@@ -477,7 +593,8 @@ TEST_F(ProgramOnTerminal, AnEndingSignalWaitsForTheScreenUpdateBeingSent)
     EXPECT_TRUE(modes_given_back());
 }
 
-TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputEndsTheRunWithTheTerminalGivenBack)
+// The bell is dropped and the question still waits for its key.
+TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputDoesNotEndTheRun)
 {
     int bell_pipe[2];
     ASSERT_EQ(0, pipe(bell_pipe));
@@ -486,8 +603,10 @@ TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputEndsTheRunWithTheTerminalGi
     close(bell_pipe[1]);
     ASSERT_TRUE(contains(read_until(master, DRIVE_PROMPT), DRIVE_PROMPT));
     type("d\r");  // no drive D: the bad-drive question rings the bell
-    EXPECT_EQ(128 + SIGPIPE, wait_for_end());
-    EXPECT_TRUE(contains(read_until_quiet(master, 50), "\x1b[0m\x1b[25;1H\x1b[?25h"));
+    ASSERT_TRUE(contains(read_until(master, "Illegal fix drive name"), "Illegal fix drive name"));
+    type("q");
+    EXPECT_EQ(1, wait_for_end());
+    EXPECT_TRUE(contains(read_until_quiet(master, 50), "aborted by user"));
     EXPECT_TRUE(modes_given_back());
 }
 
