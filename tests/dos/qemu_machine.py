@@ -23,6 +23,7 @@ POLL_SECONDS = 0.05
 KEY_GAP_SECONDS = 0.03  # between two keys, so that the keyboard controller's queue never fills
 SCREEN_ADDRESS = 0xB8000
 SCREEN_BYTES = 4000
+KEYBOARD_INTERRUPT_VECTOR = 9 * 4
 KEYBOARD_BUFFER_POINTERS = 0x41A
 KEYBOARD_BUFFER_BYTES = 32
 CURSOR_ADDRESS = 0x450  # the BIOS data area's cursor of page 0: column, then row
@@ -190,12 +191,17 @@ class Machine:
         about a hang."""
         registers = self.command("human-monitor-command", **{"command-line": "info registers"})
         value = {name: int(re.search(name + r" *=([0-9a-f]+)", registers).group(1), 16)
-                 for name in ("CS", "EIP", "SS", "ESP")}
+                 for name in ("CS", "EIP", "SS", "ESP", "EFL")}
         stack = self.command("human-monitor-command",
                              **{"command-line": f"xp /8hx {(value['SS'] << 4) + (value['ESP'] & 0xFFFF)}"})
         words = " ".join(part for part in stack.split() if part.startswith("0x") and not part.endswith(":"))
+        pic = self.command("human-monitor-command", **{"command-line": "info pic"}).splitlines()
+        self.command("pmemsave", val=KEYBOARD_INTERRUPT_VECTOR, size=4, filename=str(self.cursor_file))
+        vector = self.cursor_file.read_bytes()
+        keyboard = f"{int.from_bytes(vector[2:4], 'little'):04X}:{int.from_bytes(vector[0:2], 'little'):04X}"
         return (f"CS:IP {value['CS']:04X}:{value['EIP'] & 0xFFFF:04X}, SS:SP {value['SS']:04X}:"
-                f"{value['ESP'] & 0xFFFF:04X}, stack {words}")
+                f"{value['ESP'] & 0xFFFF:04X}, IF {value['EFL'] >> 9 & 1}, stack {words}, INT 9 at {keyboard}, "
+                f"8259: {'; '.join(line.strip() for line in pic if line.strip().startswith('pic'))}")
 
     def screen_bytes(self):
         """The 80x25 text page (character, attribute pairs) and the cursor's row and column from 0,
