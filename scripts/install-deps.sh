@@ -3,7 +3,7 @@
 # the tests of the shell function, e2fsprogs for an ext4 image with blocks kept for the superuser).
 set -euo pipefail
 
-packages=(cmake g++ make python3 libgtest-dev libncurses-dev dosbox mtools dosfstools tmux clang libclang-rt-14-dev util-linux zsh fish e2fsprogs)
+packages=(cmake g++ make python3 libgtest-dev libncurses-dev dosbox qemu-system-x86 mtools dosfstools tmux clang libclang-rt-14-dev util-linux zsh fish e2fsprogs)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

@@ -70,22 +70,23 @@ def verdict(name, problems):
     return 1 if problems else 0
 
 
-def skip_without_dosbox():
-    """True, after saying so, when DOSBox is not installed."""
+def missing_dosbox():
+    """A line saying that DOSBox is not installed, or None."""
     if shutil.which("dosbox") is not None:
-        return False
-    print("dosbox is not installed (Debian package dosbox)")
-    return True
+        return None
+    return "dosbox is not installed (Debian package dosbox)"
 
 
 class Skip(Exception):
     """Raised by a driver's run when something the test needs is missing: the test is skipped."""
 
 
-def main_of(names, description, run, options, name_argument="scenario", optional=None, timeout_hint=""):
+def main_of(names, description, run, options, name_argument="scenario", optional=None, timeout_hint="",
+            missing_platform=missing_dosbox):
     """The command line of a driver: --list, or its options (flag -> help; `optional` too, the
     rest required) and one of names. Calls run(arguments, name) for the list of problems and
-    exits with the verdict, or SKIPPED without DOSBox or where run raises Skip."""
+    exits with the verdict, or SKIPPED where missing_platform() names what is missing (DOSBox) or
+    where run raises Skip."""
     list_if_asked(names)
     parser = argparse.ArgumentParser(description=description)
     for flag, help_text in options.items():
@@ -95,7 +96,9 @@ def main_of(names, description, run, options, name_argument="scenario", optional
     parser.add_argument(name_argument, choices=sorted(names))
     arguments = parser.parse_args()
     name = getattr(arguments, name_argument)
-    if skip_without_dosbox():
+    missing = missing_platform()
+    if missing:
+        print(missing)
         sys.exit(SKIPPED)
     try:
         problems = run(arguments, name)

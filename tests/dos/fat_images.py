@@ -53,6 +53,9 @@ class DiskImage:
                 _mtools("mmd", "-i", self.drive, "::" + directory)
         _mtools("mcopy", "-i", self.drive, str(host_file), "::" + dos_path)
 
+    def make_directory(self, dos_path):
+        _mtools("mmd", "-i", self.drive, "::" + dos_path)
+
     def add_bytes(self, contents, dos_path, scratch):
         file = scratch / "added.bin"
         file.write_bytes(contents)
@@ -129,10 +132,8 @@ def _chs(lba):
     return bytes([head, ((cylinder >> 2) & 0xC0) | sector, cylinder & 0xFF])
 
 
-def make_hard_disk(path, cylinders=20):
-    """A FAT16 hard disk of cylinders x 16 x 63 sectors (20 make about 10 MB)."""
-    total = cylinders * HEADS * SECTORS_PER_TRACK
-    entry = (bytes([0x80]) + _chs(PARTITION_START) + bytes([FAT16_PARTITION_TYPE]) + _chs(total - 1) +
+def _partition_table(path, total, partition_type):
+    entry = (bytes([0x80]) + _chs(PARTITION_START) + bytes([partition_type]) + _chs(total - 1) +
              struct.pack("<II", PARTITION_START, total - PARTITION_START))
     with open(path, "wb") as image:
         image.truncate(total * SECTOR)
@@ -140,8 +141,40 @@ def make_hard_disk(path, cylinders=20):
         image.write(entry)
         image.seek(SECTOR - 2)
         image.write(b"\x55\xAA")
-    subprocess.run([_mkfs_fat(), "-F", "16", "--offset", str(PARTITION_START), "-h", str(PARTITION_START),
-                    "-S", str(SECTOR), "-g", f"{HEADS}/{SECTORS_PER_TRACK}", str(path),
+
+
+def _format_fat16(path, total, *options):
+    subprocess.run([_mkfs_fat(), "-F", "16", *options, "--offset", str(PARTITION_START), str(path),
                     str((total - PARTITION_START) * SECTOR // 1024)],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return DiskImage(str(path), f"{path}@@{PARTITION_START * SECTOR}", "hdd")
+
+
+def make_hard_disk(path, cylinders=20):
+    """A FAT16 hard disk of cylinders x 16 x 63 sectors (20 make about 10 MB)."""
+    total = cylinders * HEADS * SECTORS_PER_TRACK
+    _partition_table(path, total, FAT16_PARTITION_TYPE)
+    return _format_fat16(path, total, "-h", str(PARTITION_START), "-S", str(SECTOR),
+                         "-g", f"{HEADS}/{SECTORS_PER_TRACK}")
+
+
+# MS-DOS 4.00 trusts a hard disk's boot sector only with an OEM name such as this one, and
+# otherwise writes as if the disk had 1 reserved sector and 2 FATs.
+TRUSTED_OEM_NAME = b"MSDOS4.0"
+SMALL_FAT16_PARTITION_TYPE = 0x04  # below 32 MB
+LARGE_FAT16_PARTITION_TYPE = 0x06
+
+
+def make_real_dos_hard_disk(path, cylinders=20, geometry=True):
+    """A FAT16 hard disk that MS-DOS 4.00 and FreeDOS both take: 1 reserved sector, 2 FATs, FATs
+    aligned, the OEM name MS-DOS trusts. geometry=False leaves the heads and sectors per track out
+    of the boot sector: FreeDOS then fails every write to a disk of 32 MB or more."""
+    total = cylinders * HEADS * SECTORS_PER_TRACK
+    small = total * SECTOR < 32 << 20
+    _partition_table(path, total, SMALL_FAT16_PARTITION_TYPE if small else LARGE_FAT16_PARTITION_TYPE)
+    shape = ["-h", str(PARTITION_START), "-g", f"{HEADS}/{SECTORS_PER_TRACK}"] if geometry else []
+    disk = _format_fat16(path, total, "-a", "-R", "1", "-f", "2", "-n", "TARGET", *shape)
+    with open(path, "r+b") as image:
+        image.seek(PARTITION_START * SECTOR + 3)
+        image.write(TRUSTED_OEM_NAME)
+    return disk
