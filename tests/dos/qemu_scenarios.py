@@ -36,7 +36,8 @@ BOOT_SIGNS = [BOOTED, "fonts installation", "Installation", ENDED]
 BOOTS = 3  # FreeDOS's kernel now and then stops for good while it looks for the disks
 STEP_SECONDS = 30
 RUN_SECONDS = 120
-ANSWERED_RUN_SECONDS = 60  # a run must end this long after the last answer to DOS's prompt
+ANSWERED_RUN_SECONDS = 40  # a run must end this long after the last answer to DOS's prompt
+FREEDOS_PROMPT_TRIES = 3
 MOST_PROMPTS = 12
 COMPANIONS = ["FNX.EXE", "PRESETS.PJL", "MANUAL.EXE", "MANUAL.TXT"]
 FLOPPY_FONT_ORDER = ["TMSRMN10.SFS", "SYMBOL.DSS", "COURIER.SFS", "LINEPRT.DSS", "HELV12B.SFS"]
@@ -374,6 +375,10 @@ def prompts_shown(text, prompts):
     return sum(text.count(prompt) for prompt in prompts)
 
 
+class PromptStall(RuntimeError):
+    """DOS took the answer to its prompt and then went on waiting for a key that never arrives."""
+
+
 def answer_dos_prompts(machine, answer, endings, before_answer=None, prompts=DOS_PROMPT, most=MOST_PROMPTS):
     """Answers each of DOS's prompts (critical-error prompts, or those texts prompts) with answer,
     before_answer() first when given, until the screen shows one of endings; returns how many
@@ -410,8 +415,8 @@ def answer_dos_prompts(machine, answer, endings, before_answer=None, prompts=DOS
                 machine.type([key])
                 typed_at = now
             if now > deadline:
-                raise RuntimeError(f"{ANSWERED_RUN_SECONDS} s after {key!r} to DOS's prompt, {machine.keys_waiting()} "
-                                   f"keys unread in the BIOS buffer, {machine.where()}:\n{rows_of(text)}")
+                raise PromptStall(f"{ANSWERED_RUN_SECONDS} s after {key!r} to DOS's prompt, {machine.keys_waiting()} "
+                                  f"keys unread in the BIOS buffer, {machine.where()}:\n{rows_of(text)}")
             time.sleep(0.02)
 
 
@@ -661,8 +666,18 @@ def run_scenario(arguments, name):
     if scenario_name == "defaults_floppy_to_hard_disk" and not arguments.floppy:
         raise Skip("the build made no floppy image (mtools missing at configure time)")
     scenario, extra_fonts = SCENARIOS[scenario_name]
-    with tempfile.TemporaryDirectory(prefix=f"qemu-{name}-") as temporary:
-        return scenario(Run(Path(temporary), arguments, kernel, extra_fonts))
+    # FreeDOS now and then takes the answer to its own prompt and waits on in its key read, the
+    # keyboard's interrupts unheard (seen with SETUP.COM of every version): that run is tried
+    # again on a fresh boot, as a boot that stops is; MS-DOS never showed it.
+    tries = FREEDOS_PROMPT_TRIES if kernel == "freedos" else 1
+    for attempt in range(1, tries + 1):
+        with tempfile.TemporaryDirectory(prefix=f"qemu-{name}-") as temporary:
+            try:
+                return scenario(Run(Path(temporary), arguments, kernel, extra_fonts))
+            except PromptStall as stall:
+                if attempt == tries:
+                    raise
+                print(f"try {attempt} stalled at DOS's prompt, tried again: {str(stall).splitlines()[0]}")
 
 
 if __name__ == "__main__":
