@@ -402,8 +402,13 @@ def answer_dos_prompts(machine, answer, endings, before_answer=None, prompts=DOS
         typed_at = time.monotonic()
         deadline = typed_at + ANSWERED_RUN_SECONDS
         gone = False
+        # The screen as last seen, and when it last changed: a prompt still being written when the
+        # key went in changes the screen after it, and DOS may then empty the buffer first.
+        last_text, changed_at = before, typed_at
         while True:
             text = machine.text()
+            if text != last_text:
+                last_text, changed_at = text, time.monotonic()
             if any(ending in text for ending in endings):
                 return answered
             shown = prompts_shown(text, prompts)
@@ -411,7 +416,7 @@ def answer_dos_prompts(machine, answer, endings, before_answer=None, prompts=DOS
             if shown > seen or (gone and shown > 0):
                 break
             now = time.monotonic()
-            if text == before and now - typed_at > KEY_AGAIN_SECONDS:
+            if now - max(typed_at, changed_at) > KEY_AGAIN_SECONDS:
                 machine.type([key])
                 typed_at = now
             if now > deadline:
@@ -602,7 +607,8 @@ def one_floppy_drive(run):
                                      most=2 * len(run.files) + 8)
         result = run.ending(machine)
     print(f"DOS asked for a diskette {prompts} times")
-    problems = ending_problems(result, "completion")
+    # The batch lines after SETUP ask for A:'s diskette again, from the row below the completion line.
+    problems = ending_problems(result, "completion", rows=(1,))
     return problems + whole_files_problems(run, run.boot_floppy, "KFONT", complete=True)
 
 
