@@ -1,9 +1,11 @@
 """What the screens of the installer look like in a tmux pane, and the fixed places and colours
 shared by the terminal tests."""
 
+import contextlib
 import os
 import shutil
 import sys
+import tempfile
 from pathlib import Path
 
 from tmux_session import PaneRun, attribute_row, check
@@ -149,13 +151,20 @@ def same_contents(first, second):
         return one.read() == other.read()
 
 
-def large_fonts_disk(settings, directory):
-    """A copy of the sample disk with LARGE_FONT_COUNT font files of LARGE_FONT_MEGABYTES each
-    added, so that each copy lasts long enough for the pane to be read meanwhile."""
-    for name in SAMPLE_FONTS + COMPANIONS:
-        shutil.copy(os.path.join(settings.disk, name), directory)
-    block = os.urandom(1 << 20)
-    for number in range(LARGE_FONT_COUNT):
-        with open(os.path.join(directory, "large%d.sfs" % number), "wb") as font:
-            for _ in range(LARGE_FONT_MEGABYTES):
-                font.write(block)
+@contextlib.contextmanager
+def large_fonts_disk(settings):
+    """A folder of its own holding a copy of the sample disk with LARGE_FONT_COUNT font files of
+    LARGE_FONT_MEGABYTES each added, so that each copy lasts long enough for the pane to be read
+    meanwhile; it goes again afterwards."""
+    directory = tempfile.mkdtemp(prefix="fontsetup-large-")
+    try:
+        for name in SAMPLE_FONTS + COMPANIONS:
+            shutil.copy(os.path.join(settings.disk, name), directory)
+        block = os.urandom(1 << 20)
+        for number in range(LARGE_FONT_COUNT):
+            with open(os.path.join(directory, "large%d.sfs" % number), "wb") as font:
+                for _ in range(LARGE_FONT_MEGABYTES):
+                    font.write(block)
+        yield directory
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)

@@ -6,7 +6,6 @@ as rxvt and PuTTY send it."""
 import os
 import shlex
 import shutil
-import tempfile
 import time
 
 from installer_screens import (
@@ -92,9 +91,7 @@ def ctrl_c_at_a_question(settings):
 
 
 def ctrl_c_during_the_copies(settings):
-    disk = tempfile.mkdtemp(prefix="fontsetup-large-")
-    try:
-        large_fonts_disk(settings, disk)
+    with large_fonts_disk(settings) as disk:
         with PaneRun(settings.binary, ["--source", disk]) as run:
             reach_directory_prompt(run)
             run.keys("Enter")
@@ -108,8 +105,6 @@ def ctrl_c_during_the_copies(settings):
                 check(os.path.getsize(os.path.join(target, name)) == os.path.getsize(os.path.join(disk, name)),
                       "%s is not whole" % name)
             expect_stopped(run, "during the copies", len(copied), target)
-    finally:
-        shutil.rmtree(disk, ignore_errors=True)
 
 
 # (shell, its command line in the pane, how it loads the function)

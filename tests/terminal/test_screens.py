@@ -3,8 +3,6 @@ the framed progress bar, the completion screen, and the colours of each band."""
 
 import os
 import re
-import shutil
-import tempfile
 
 from installer_screens import (
     BAD_DRIVE_LINE, COMPANIONS, COMPLETION_LINE, DIRECTORY_FIELD_COLUMN, DIRECTORY_FIELD_WIDTH,
@@ -175,9 +173,7 @@ def progress_bar_frame(settings):
 def progress_bar_advances(settings):
     """Read while the copies run, the bar fills from the left one cell at a time and never goes back."""
     cell_count = LARGE_FONT_COUNT + len(SAMPLE_FONTS) + len(COMPANIONS)
-    disk = tempfile.mkdtemp(prefix="fontsetup-large-")
-    try:
-        large_fonts_disk(settings, disk)
+    with large_fonts_disk(settings) as disk:
         with PaneRun(settings.binary, ["--source", disk]) as run:
             reach_directory_prompt(run)
             run.keys("Enter")
@@ -197,8 +193,6 @@ def progress_bar_advances(settings):
             check(marks_seen != [], "no bar seen while %d MB were copied" % (LARGE_FONT_COUNT * LARGE_FONT_MEGABYTES))
             check(run.wait_for_exit() == 1, "exit status")
             check(len(installed_files(os.path.join(run.drive_c, "KFONT"))) == cell_count, "not every file copied")
-    finally:
-        shutil.rmtree(disk, ignore_errors=True)
 
 
 def completion_screen(settings):

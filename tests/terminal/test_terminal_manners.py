@@ -82,9 +82,7 @@ def ending_stays_in_view(settings):
 def typed_ahead_never_runs(settings):
     """A command typed while the copies run is discarded, not run by the shell afterwards. The
     program is held still while the command is typed, so the keys surely come during the copies."""
-    disk = tempfile.mkdtemp(prefix="fontsetup-large-")
-    try:
-        large_fonts_disk(settings, disk)
+    with large_fonts_disk(settings) as disk:
         with PaneRun(settings.binary, ["--source", disk], then=READING_SHELL) as run:
             reach_directory_prompt(run)
             run.keys("Enter")
@@ -107,8 +105,6 @@ def typed_ahead_never_runs(settings):
                            "the shell to run a command typed after the run")
             ran = [name for name in os.listdir(run.drive_c) if name.startswith("typed-ahead")]
             check(ran == [], "the command typed during the copies ran in the shell", ran)
-    finally:
-        shutil.rmtree(disk, ignore_errors=True)
 
 
 def alt_keys_are_no_escape(settings):
