@@ -10,9 +10,6 @@ namespace {
 const char RECORD[] = "A:\\CHILDENV.BIN";
 const char REAL_INTERPRETER[] = "A:\\COMMAND.COM";
 const uint16_t PSP_ENVIRONMENT = 0x2C;
-const uint16_t PSP_FIRST_FCB = 0x5C;
-const uint16_t PSP_SECOND_FCB = 0x6C;
-const uint16_t PSP_TAIL = 0x80;
 const uint16_t LARGEST_ENVIRONMENT = 32768;  // what DOS allows
 const uint16_t CHUNK = 512;
 
@@ -69,8 +66,5 @@ extern "C" int16_t dos_main()
     const uint16_t length = environment_length(environment);
     if (length == 0 || !record_environment(environment, length))
         return 1;
-    ExecParameters parameters = {0, PSP_TAIL, segment, PSP_FIRST_FCB, segment, PSP_SECOND_FCB, segment};
-    if (execute_program(REAL_INTERPRETER, &parameters) != 0)
-        return 1;
-    return child_exit_status();
+    return run_with_our_tail(REAL_INTERPRETER);
 }

@@ -17,9 +17,6 @@ const char LEAK_RECORD[] = "T:\\LEAKED.TXT";
 const char REAL_INTERPRETER[] = "Z:\\COMMAND.COM";
 const uint16_t VIDEO_SEGMENT = 0xB800;
 const uint16_t SCREEN_BYTES = 4000;
-const uint16_t PSP_FIRST_FCB = 0x5C;
-const uint16_t PSP_SECOND_FCB = 0x6C;
-const uint16_t PSP_TAIL = 0x80;
 
 uint8_t screen[SCREEN_BYTES];
 
@@ -53,9 +50,5 @@ extern "C" int16_t dos_main()
     if (screen_shows_noise())
         write_file(LEAK_RECORD, NOISE, static_cast<uint16_t>(string_length(NOISE)));
     paint_through_bios(PROMPT);
-    const uint16_t segment = data_segment();
-    ExecParameters parameters = {0, PSP_TAIL, segment, PSP_FIRST_FCB, segment, PSP_SECOND_FCB, segment};
-    if (execute_program(REAL_INTERPRETER, &parameters) != 0)
-        return 1;
-    return child_exit_status();
+    return run_with_our_tail(REAL_INTERPRETER);
 }

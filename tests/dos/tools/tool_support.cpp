@@ -5,6 +5,8 @@
 namespace {
 
 const uint16_t PSP_TAIL = 0x80;
+const uint16_t PSP_FIRST_FCB = 0x5C;
+const uint16_t PSP_SECOND_FCB = 0x6C;
 
 }  // namespace
 
@@ -56,6 +58,15 @@ uint8_t child_exit_status()
     registers.ax = 0x4D00;
     call_dos(&registers);
     return static_cast<uint8_t>(registers.ax);
+}
+
+int16_t run_with_our_tail(const char *program)
+{
+    const uint16_t segment = data_segment();
+    ExecParameters parameters = {0, PSP_TAIL, segment, PSP_FIRST_FCB, segment, PSP_SECOND_FCB, segment};
+    if (execute_program(program, &parameters) != 0)
+        return 1;
+    return child_exit_status();
 }
 
 void read_cursor(uint8_t *row, uint8_t *column)

@@ -19,6 +19,10 @@ bool write_file(const char *name, const void *data, uint16_t count);
 // The exit status of the child that ended last (DOS function 4Dh).
 uint8_t child_exit_status();
 
+// Runs program (a full path) with our own command tail and FCBs, as a stand-in for the command
+// interpreter hands its work on: the program's exit status, or 1 when it could not be started.
+int16_t run_with_our_tail(const char *program);
+
 // The cursor of page 0, counted from 0.
 void read_cursor(uint8_t *row, uint8_t *column);
 
