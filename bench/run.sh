@@ -152,13 +152,21 @@ if command -v strace >/dev/null; then
             "$(awk -v a="$all" -v b="$none" -v n="$FONT_COUNT" 'BEGIN { printf "%.1f", (a - b) / n }') a font file"
         rm -rf "$work/traced-all" "$work/traced-none"
     done
-    mkdir "$work/cp-all" "$work/cp-none"
-    strace -f -c -o "$work/cp.strace" cp --preserve=timestamps "$work"/disk/* "$work/cp-all"
-    cp_all=$(system_calls "$work/cp.strace")
-    strace -f -c -o "$work/cp.strace" cp --preserve=timestamps "$work"/companions/* "$work/cp-none"
-    cp_none=$(system_calls "$work/cp.strace")
-    echo "cp, fresh: system calls $cp_all for $files files, $cp_none for 4:" \
-        "$(awk -v a="$cp_all" -v b="$cp_none" -v n="$FONT_COUNT" 'BEGIN { printf "%.1f", (a - b) / n }') a font file"
+    # cp into KFONT of drive $1 from $2.
+    traced_cp() {
+        mkdir -p "$1/KFONT"
+        strace -f -c -o "$work/cp.strace" cp --preserve=timestamps "$2"/* "$1/KFONT"
+        system_calls "$work/cp.strace"
+    }
+    for case_name in fresh reinstall; do
+        prepare_drive "$case_name" "$work/cp-all"
+        prepare_drive "$case_name" "$work/cp-none"
+        cp_all=$(traced_cp "$work/cp-all" "$work/disk")
+        cp_none=$(traced_cp "$work/cp-none" "$work/companions")
+        echo "cp, $case_name: system calls $cp_all for $files files, $cp_none for 4:" \
+            "$(awk -v a="$cp_all" -v b="$cp_none" -v n="$FONT_COUNT" 'BEGIN { printf "%.1f", (a - b) / n }') a font file"
+        rm -rf "$work/cp-all" "$work/cp-none"
+    done
 else
     echo "install: strace not found, system calls not counted"
 fi

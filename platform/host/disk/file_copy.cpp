@@ -1,6 +1,7 @@
 #include "platform/host/disk/file_copy.h"
 
 #include "platform/host/disk/host_paths.h"
+#include "platform/host/disk/replaced_files.h"
 #include "platform/host/posix/signals_held.h"
 #include "platform/host/posix/stop_request.h"
 #include "platform/host/posix/write_all.h"
@@ -212,9 +213,18 @@ int link_into_place(CopyUnderWay *copy)
                    copy->temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
             return errno;
     }
-    if (rename_into_place(copy) == 0)
+    // The file replaced is freed when this last descriptor on it is closed, after the rename.
+    const int replaced = copy->in_use ? openat(copy->destination.directory_fd, copy->destination.name,
+                                               O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                                      : -1;
+    if (rename_into_place(copy) == 0) {
+        if (replaced >= 0)
+            release_in_background(replaced);
         return 0;
+    }
     int error = errno;
+    if (replaced >= 0)
+        close(replaced);
     unlinkat(copy->destination.directory_fd, copy->temporary.c_str(), 0);
     return error;
 }
@@ -297,6 +307,12 @@ CopyResult copy_from_open_source(CopyUnderWay *copy, bool name_in_use, const str
     // A file of that name came after all: the copy starts again to replace it.
     if (error == EEXIST && !name_in_use && lseek(copy->source_fd, 0, SEEK_SET) == 0)
         return copy_from_open_source(copy, true, nullptr);
+    // The space of files replaced before may not be free yet; once it is, the copy has it.
+    if (outcome_of_error(error) == CopyOutcome::DISK_FULL && replaced_files_pending() &&
+        lseek(copy->source_fd, 0, SEEK_SET) == 0) {
+        wait_for_released_files();
+        return copy_from_open_source(copy, name_in_use, known);
+    }
     if (error != 0)
         return failed_with_errno(error);
     result.outcome = CopyOutcome::COPIED;

@@ -40,6 +40,8 @@ struct FileInDirectory {
 // times where the file system lets them be set; a replaced file keeps its mode, a new one gets
 // the mode of a new file. in_the_way is what the caller knows (lstat's word) of a file at the
 // destination's name, null when it knows of none.
+// A replaced file's blocks are freed by the release thread (replaced_files.h); a copy that finds
+// the disk full while some are not yet freed waits for them and is made again.
 // Only linking the finished copy into place holds the ending signals and a stop of the job back;
 // between chunks of the copy a requested stop ends it: INTERRUPTED.
 CopyResult copy_file_between(FileInDirectory source, FileInDirectory destination, const struct stat *in_the_way);

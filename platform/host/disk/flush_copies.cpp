@@ -2,6 +2,7 @@
 
 #include "platform/host/disk/directory_listing.h"
 #include "platform/host/disk/failure_reasons.h"
+#include "platform/host/disk/replaced_files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -30,6 +31,8 @@ void forget_copies_to_flush()
 // A flush that fails cannot take the completion screen back; it is told on standard error.
 int flush_copied_files()
 {
+    // The replaced files' freed blocks go to the medium in the same flush.
+    wait_for_released_files();
     int first_error = 0;
     for (const std::string &directory : copied_into) {
         const int fd = directory_descriptor(directory);

@@ -1,4 +1,5 @@
 #include "platform/host/disk/file_copy.h"
+#include "platform/host/disk/replaced_files.h"
 #include "platform/host/posix/stop_request.h"
 #include "temp_dir.h"
 
@@ -180,6 +181,29 @@ TEST(FileCopyTest, AFullDiskKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_EQ(copy_file_atomically(scratch.file("big"), scratch.file("small/NEW.SFS")).outcome, CopyOutcome::DISK_FULL);
     EXPECT_EQ(scratch.list("small"), std::vector<std::string>{"FONT.SFS"});
     EXPECT_EQ(scratch.read_file("small/FONT.SFS"), "installed before");
+}
+
+// A re-install on a disk with room for one font more than it holds: each copy needs the space
+// that the file replaced before it gave back.
+TEST(FileCopyTest, AReplacedFilesSpaceServesTheNextCopy)
+{
+    TempDir scratch;
+    TmpfsMount small(scratch.make_directory("small"), "size=64k");
+    if (!small.mounted())
+        GTEST_SKIP() << small.error();
+    wait_for_released_files();
+    const std::string font = patterned_bytes(12 * 1024);
+    const std::string new_font = font.substr(1) + font.front();
+    scratch.write_file("small/FONT1.SFS", font);
+    scratch.write_file("small/FONT2.SFS", font);
+    scratch.write_file("small/FILLER", std::string(24 * 1024, 'f'));  // 4 KB pages: 4 of 16 left
+    scratch.write_file("new", new_font);
+    for (const char *name : {"small/FONT1.SFS", "small/FONT2.SFS"})
+        EXPECT_EQ(copy_file_atomically(scratch.file("new"), scratch.file(name)).outcome, CopyOutcome::COPIED) << name;
+    wait_for_released_files();
+    EXPECT_EQ(scratch.read_file("small/FONT1.SFS"), new_font);
+    EXPECT_EQ(scratch.read_file("small/FONT2.SFS"), new_font);
+    EXPECT_EQ(scratch.list("small"), (std::vector<std::string>{"FILLER", "FONT1.SFS", "FONT2.SFS"}));
 }
 
 TEST(FileCopyTest, AReadOnlyDiskIsDenied)
