@@ -2,7 +2,6 @@
 
 #include "platform/host/disk/dos_names.h"
 
-#include <algorithm>
 #include <dirent.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -14,13 +13,25 @@
 
 namespace {
 
-struct Entry {
+// An entry's name, ordered by DOS name and within one DOS name in byte order: the first of a DOS
+// name stands for it.
+struct EntryName {
     std::string upper;  // the name in upper case: its DOS name, when it is one
     std::string name;
+    bool operator<(const EntryName &other) const
+    {
+        return upper != other.upper ? upper < other.upper : name < other.name;
+    }
+};
+
+struct EntryFacts {
     EntryType type;
     bool status_known;
     struct stat status;  // lstat's, when status_known
 };
+
+// A map, so that a name linked into a directory of thousands is one insertion, not a shift of all.
+using Entries = std::map<EntryName, EntryFacts>;
 
 // What stat says of a directory that changes whenever an entry is added, removed or renamed.
 struct DirectoryVersion {
@@ -34,27 +45,13 @@ struct Listing {
     int fd = -1;                 // the directory, open for reading
     DirectoryVersion version;    // taken before the entries were read
     unsigned checked_round = 0;
-    std::vector<Entry> entries;  // in entry_order
+    Entries entries;
 };
 
 // Kept listings by host directory.
 std::map<std::string, Listing> listings;
 unsigned current_round = 1;
 
-// By DOS name, and within one DOS name in byte order: the first of a DOS name stands for it.
-bool entry_order(const Entry &a, const Entry &b)
-{
-    return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
-}
-
-// Where name goes in entries: the first entry of its DOS name when it has none of its own.
-std::vector<Entry>::iterator place_of(std::vector<Entry> &entries, const std::string &upper, const std::string &name)
-{
-    Entry wanted = {};
-    wanted.upper = upper;
-    wanted.name = name;
-    return std::lower_bound(entries.begin(), entries.end(), wanted, entry_order);
-}
 
 EntryType type_of_directory_entry(unsigned char type)
 {
@@ -82,7 +79,7 @@ EntryType type_of_mode(mode_t mode)
 }
 
 // Reads the entries straight from the listing's descriptor, from its start.
-bool read_entries(int fd, std::vector<Entry> *entries)
+bool read_entries(int fd, Entries *entries)
 {
     if (lseek(fd, 0, SEEK_SET) != 0)
         return false;
@@ -98,10 +95,10 @@ bool read_entries(int fd, std::vector<Entry> *entries)
             offset += entry->d_reclen;
             const std::string name = entry->d_name;
             if (name != "." && name != "..")
-                entries->push_back({dos_upper_case(name), name, type_of_directory_entry(entry->d_type), false, {}});
+                entries->emplace(EntryName{dos_upper_case(name), name},
+                                 EntryFacts{type_of_directory_entry(entry->d_type), false, {}});
         }
     }
-    std::sort(entries->begin(), entries->end(), entry_order);
     return true;
 }
 
@@ -183,22 +180,23 @@ Listing *listing_of(const std::string &directory)
     return &listing;
 }
 
-// The entry that stands for name in the listing, or null.
-Entry *entry_for(Listing *listing, const std::string &name)
+// The entry that stands for name in the listing, or its end.
+Entries::iterator entry_for(Listing *listing, const std::string &name)
 {
     const std::string upper = dos_upper_case(name);
-    auto first = place_of(listing->entries, upper, "");
-    return first == listing->entries.end() || first->upper != upper ? nullptr : &*first;
+    auto first = listing->entries.lower_bound({upper, ""});
+    return first == listing->entries.end() || first->first.upper != upper ? listing->entries.end() : first;
 }
 
-bool fill_status(const Listing &listing, Entry *entry)
+bool fill_status(const Listing &listing, Entries::value_type *entry)
 {
-    if (entry->status_known)
+    EntryFacts &facts = entry->second;
+    if (facts.status_known)
         return true;
-    if (fstatat(listing.fd, entry->name.c_str(), &entry->status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(listing.fd, entry->first.name.c_str(), &facts.status, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    entry->status_known = true;
-    entry->type = type_of_mode(entry->status.st_mode);
+    facts.status_known = true;
+    facts.type = type_of_mode(facts.status.st_mode);
     return true;
 }
 
@@ -207,10 +205,12 @@ bool fill_status(const Listing &listing, Entry *entry)
 bool find_directory_entry(const std::string &directory, const std::string &name, DirectoryEntry *entry)
 {
     Listing *listing = listing_of(directory);
-    Entry *found = listing == nullptr ? nullptr : entry_for(listing, name);
-    if (found == nullptr || (found->type == EntryType::UNKNOWN && !fill_status(*listing, found)))
+    if (listing == nullptr)
         return false;
-    *entry = {found->name, found->type, true};
+    auto found = entry_for(listing, name);
+    if (found == listing->entries.end() || (found->second.type == EntryType::UNKNOWN && !fill_status(*listing, &*found)))
+        return false;
+    *entry = {found->first.name, found->second.type, true};
     return true;
 }
 
@@ -220,10 +220,11 @@ bool list_directory_entries(const std::string &directory, std::vector<DirectoryE
     if (listing == nullptr)
         return false;
     entries->clear();
-    for (size_t i = 0; i < listing->entries.size(); ++i) {
-        const Entry &entry = listing->entries[i];
-        bool first_of_its_name = i == 0 || listing->entries[i - 1].upper != entry.upper;
-        entries->push_back({entry.name, entry.type, first_of_its_name});
+    const std::string *previous_upper = nullptr;
+    for (const auto &[entry_name, facts] : listing->entries) {
+        const bool first_of_its_name = previous_upper == nullptr || *previous_upper != entry_name.upper;
+        entries->push_back({entry_name.name, facts.type, first_of_its_name});
+        previous_upper = &entry_name.upper;
     }
     return true;
 }
@@ -233,11 +234,10 @@ bool directory_entry_status(const std::string &directory, const std::string &nam
     Listing *listing = listing_of(directory);
     if (listing == nullptr)
         return false;
-    const std::string upper = dos_upper_case(name);
-    auto place = place_of(listing->entries, upper, name);
-    if (place == listing->entries.end() || place->name != name || !fill_status(*listing, &*place))
+    auto place = listing->entries.find({dos_upper_case(name), name});
+    if (place == listing->entries.end() || !fill_status(*listing, &*place))
         return false;
-    *status = place->status;
+    *status = place->second.status;
     return true;
 }
 
@@ -252,19 +252,15 @@ void note_file_put_in_place(const std::string &directory, const std::string &nam
     auto kept = listings.find(directory);
     if (kept == listings.end())
         return;
-    const std::string upper = dos_upper_case(name);
-    std::vector<Entry> &entries = kept->second.entries;
-    auto place = place_of(entries, upper, name);
-    if (place != entries.end() && place->name == name && place->type != EntryType::REGULAR_FILE &&
-        place->type != EntryType::UNKNOWN) {
+    Entries &entries = kept->second.entries;
+    EntryName placed = {dos_upper_case(name), name};
+    auto place = entries.find(placed);
+    if (place != entries.end() && place->second.type != EntryType::REGULAR_FILE &&
+        place->second.type != EntryType::UNKNOWN) {
         drop_listing(directory);
         return;
     }
-    const Entry placed = {upper, name, EntryType::REGULAR_FILE, true, status};
-    if (place != entries.end() && place->name == name)
-        *place = placed;
-    else
-        entries.insert(place, placed);
+    entries.insert_or_assign(std::move(placed), EntryFacts{EntryType::REGULAR_FILE, true, status});
     // The directory's times have moved with the new name: the next check reads it again.
     kept->second.version.modified = {};
 }
