@@ -19,7 +19,7 @@ unsigned handed_over;   // descriptors put into pending, ever
 unsigned taken;         // descriptors the thread has taken out of pending, ever
 unsigned closed;        // of those, closed
 bool woken;             // the thread is to take all there is
-bool thread_started;
+enum class ReleaseThread { NOT_STARTED, RUNNING, UNAVAILABLE } release_thread;
 
 void *close_released_files(void *)
 {
@@ -39,19 +39,22 @@ void *close_released_files(void *)
     return nullptr;
 }
 
-// A child forked meanwhile has no release thread: it starts with none handed over and its own.
+// A child forked meanwhile has no release thread, nor its waits: it starts afresh, with its own.
 void take_lock_for_fork() { pthread_mutex_lock(&lock); }
 void give_lock_back_after_fork() { pthread_mutex_unlock(&lock); }
 void start_afresh_in_child()
 {
     handed_over = taken = closed = 0;
-    woken = thread_started = false;
+    woken = false;
+    release_thread = ReleaseThread::NOT_STARTED;
+    pthread_cond_init(&work_handed_over, nullptr);
+    pthread_cond_init(&all_closed, nullptr);
     pthread_mutex_unlock(&lock);
 }
 
 // Every signal blocked in the thread, so that the ending signals and a stop of the job reach
 // the main thread, which holds them while it links a copy into place.
-bool start_release_thread()
+ReleaseThread start_release_thread()
 {
     sigset_t all, previous;
     sigfillset(&all);
@@ -63,7 +66,7 @@ bool start_release_thread()
     if (started)
         pthread_detach(thread);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return started;
+    return started ? ReleaseThread::RUNNING : ReleaseThread::UNAVAILABLE;
 }
 
 }  // namespace
@@ -71,9 +74,9 @@ bool start_release_thread()
 void release_in_background(int fd)
 {
     pthread_mutex_lock(&lock);
-    if (!thread_started)
-        thread_started = start_release_thread();
-    const bool room = thread_started && handed_over - taken < MOST_PENDING;
+    if (release_thread == ReleaseThread::NOT_STARTED)
+        release_thread = start_release_thread();
+    const bool room = release_thread == ReleaseThread::RUNNING && handed_over - taken < MOST_PENDING;
     if (room) {
         pending[handed_over++ % MOST_PENDING] = fd;
         if (!woken && handed_over - taken >= FILES_A_WAKE_UP) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +38,38 @@ TEST(ReplacedFiles, EveryDescriptorHandedOverIsClosedOnceWaitedFor)
         for (int fd : handed)
             EXPECT_FALSE(is_open(fd)) << count << " handed over, " << fd << " still open";
     }
+}
+
+// A child forked with descriptors still waiting has no release thread of its own until it
+// starts one; its waits must not wait for the parent's thread.
+TEST(ReplacedFiles, AForkedChildReleasesItsOwn)
+{
+    TempDir scratch;
+    scratch.write_file("replaced", "old");
+    const std::string path = scratch.file("replaced");
+    for (int index = 0; index < 3; ++index)
+        release_in_background(open(path.c_str(), O_PATH | O_CLOEXEC));
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(5);
+        std::vector<int> handed;
+        for (int index = 0; index < 9; ++index) {
+            handed.push_back(open(path.c_str(), O_PATH | O_CLOEXEC));
+            release_in_background(handed.back());
+        }
+        wait_for_released_files();
+        for (int fd : handed)
+            if (is_open(fd))
+                _exit(1);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "child hung or was killed" : "child left descriptors open");
+    wait_for_released_files();
+    EXPECT_FALSE(replaced_files_pending());
 }
 
 std::atomic<bool> handler_ran_on_main_thread{false};
