@@ -35,6 +35,8 @@ BOOT_SECONDS = 20
 BOOT_SIGNS = [BOOTED, "fonts installation", "Installation", ENDED]
 BOOTS = 3  # FreeDOS's kernel now and then stops for good while it looks for the disks
 STEP_SECONDS = 30
+PROMPT_SECONDS = 3
+PROMPT_STILL_SECONDS = 0.5
 RUN_SECONDS = 120
 ANSWERED_RUN_SECONDS = 40  # a run must end this long after the last answer to DOS's prompt
 FREEDOS_PROMPT_TRIES = 3
@@ -58,8 +60,9 @@ def numbered_font(index, size):
 
 
 class Result:
-    def __init__(self, screen, status, current):
+    def __init__(self, screen, status, current, at_prompt):
         self.screen, self.status, self.current = screen, status, current
+        self.at_prompt = at_prompt  # the live screen once DOS's prompt follows the mark
 
 
 class Run:
@@ -162,6 +165,7 @@ class Run:
         except RuntimeError as error:
             raise RuntimeError(f"{error}\n{machine.keys_waiting()} keys unread in the BIOS buffer, "
                                f"{machine.where()}") from None
+        at_prompt = self.prompt_after_mark(machine)
         machine.close()
         names = self.results.names()
         if "SCREEN.BIN" not in names:
@@ -169,7 +173,24 @@ class Run:
         status = "2 or more" if self.recorded("STATUS2.TXT", names) else \
             "1" if self.recorded("STATUS1.TXT", names) else "0"
         current = self.results.read("CWD.TXT").decode("ascii", "replace").strip()
-        return Result(screen_from_video_memory(self.results.read("SCREEN.BIN")), status, current)
+        return Result(screen_from_video_memory(self.results.read("SCREEN.BIN")), status, current, at_prompt)
+
+    @staticmethod
+    def prompt_after_mark(machine):
+        """The screen once the shell's prompt shows below the mark and the screen has stood still
+        for PROMPT_STILL_SECONDS (a break left over from SETUP is echoed as ^C there, after the
+        prompt or before a new one), or as it stands after PROMPT_SECONDS."""
+        deadline = time.monotonic() + PROMPT_SECONDS
+        last_text, changed_at = None, time.monotonic()
+        while True:
+            text = machine.text()
+            now = time.monotonic()
+            if text != last_text:
+                last_text, changed_at = text, now
+            prompted = ">" in text[text.rfind(ENDED) + len(ENDED):]
+            if (prompted and now - changed_at >= PROMPT_STILL_SECONDS) or now > deadline:
+                return text
+            time.sleep(0.05)
 
 
 # --- checks ---
@@ -196,6 +217,7 @@ def ending_problems(result, golden, values=None, rows=None, status="1"):
     problems = rows_problems(result.screen, expected, rows) if rows else \
         golden_problems(result.screen, expected, "DOS")
     expect(result.status == status, f"exit status {result.status}, {status} expected", problems)
+    expect("^C" not in result.at_prompt, f"DOS echoed a break after SETUP:\n{rows_of(result.at_prompt)}", problems)
     return problems
 
 
