@@ -47,6 +47,9 @@ TEST(ReplacedFiles, AForkedChildReleasesItsOwn)
     TempDir scratch;
     scratch.write_file("replaced", "old");
     const std::string path = scratch.file("replaced");
+    // The thread is first seen through its start: the sanitizers' run-time cannot fork then.
+    release_in_background(open(path.c_str(), O_PATH | O_CLOEXEC));
+    wait_for_released_files();
     for (int index = 0; index < 3; ++index)
         release_in_background(open(path.c_str(), O_PATH | O_CLOEXEC));
     const pid_t child = fork();
