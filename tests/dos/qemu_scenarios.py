@@ -556,22 +556,23 @@ def screen_lines(text):
 
 def failing_data_write_ignored(run):
     """The first copy's data cannot be written; Ignore is the answer where DOS offers it, else
-    Fail. Where DOS then tells COPY that the write went well (FreeDOS), the file has its size and
-    the sector's old bytes, which no size check can see: the run completes, every other file
-    whole. Where a later write fails too (MS-DOS 4.00 offers no Ignore there), the first file is
-    named and deleted."""
+    Fail. FreeDOS offers Ignore and then tells COPY that the write went well: the first file has
+    its size and the sector's old bytes, which no size check can see, so the run completes, every
+    other file whole. MS-DOS 4.00 meets a later write that fails too and offers no Ignore there:
+    the first file is named and deleted."""
     result, disk = run_on_failing_disk(run, ignore_where_offered, first_file_sectors)
-    if result.screen.rows[0].strip().startswith("Installation completed"):
-        problems = ending_problems(result, "completion")
-        names = [name.split("/")[-1] for name in disk.names("KFONT")]
-        expect(names == copying_order(run.order), f"KFONT holds {names}", problems)
-        for name in names[1:]:
-            expect(disk.read("KFONT/" + name) == run.files.get(name), f"KFONT\\{name} is not the disk's", problems)
-        print("completed; the first file holds what the failed sector held before")
-        return problems
-    print("the first file named as not copied")
-    return (ending_problems(result, "file_not_copied", {"FILE": FIRST_COPY}, rows=MESSAGE_ROWS) +
-            whole_files_problems(run, disk, "KFONT", complete=False))
+    if run.kernel == "msdos4":
+        return (ending_problems(result, "file_not_copied", {"FILE": FIRST_COPY}, rows=MESSAGE_ROWS) +
+                whole_files_problems(run, disk, "KFONT", complete=False))
+    problems = ending_problems(result, "completion")
+    names = [name.split("/")[-1] for name in disk.names("KFONT")]
+    expect(names == copying_order(run.order), f"KFONT holds {names}", problems)
+    if names:
+        first = disk.read("KFONT/" + names[0])
+        expect(len(first) == len(run.files[names[0]]), f"KFONT\\{names[0]} holds {len(first)} bytes", problems)
+    for name in names[1:]:
+        expect(disk.read("KFONT/" + name) == run.files.get(name), f"KFONT\\{name} is not the disk's", problems)
+    return problems
 
 
 # --- room, counts, interpreters, drives, environment ---
