@@ -21,7 +21,6 @@ break_handler:
     movw %sp, %bp
     orw $0x0200, 6(%bp)
     popw %bp
-    sti
     iret
 
 // INT 09h while a child runs: the BIOS handles the key first, and a Ctrl-C it put into the

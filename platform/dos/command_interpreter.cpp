@@ -84,12 +84,7 @@ void compose_tail(const char *command_line, char tail[LONGEST_TAIL + 2])
 // environment during a run, so the block is made once.
 uint16_t child_environment_segment()
 {
-    static uint16_t segment = 0;
-    static bool made = false;
-    if (!made) {
-        segment = make_environment_with(COPY_WITHOUT_ASKING);
-        made = true;
-    }
+    static const uint16_t segment = make_environment_with(COPY_WITHOUT_ASKING);
     return segment;
 }
 

@@ -105,10 +105,8 @@ uint16_t make_environment_with(const char *entry)
     for (uint16_t offset = 0; offset < used;) {
         const uint16_t next = skip_environment_string(offset);
         if (!has_name_of(offset, entry)) {
-            for (; offset < next; ++offset, ++length) {
-                const char byte = environment_byte(offset);
-                copy_to_far(segment, length, &byte, 1);
-            }
+            copy_between_segments(segment, length, environment_segment(), offset, next - offset);
+            length += next - offset;
         }
         offset = next;
     }
