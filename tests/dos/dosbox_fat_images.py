@@ -323,6 +323,6 @@ if __name__ == "__main__":
     main_of(SCENARIOS, __doc__, run_scenario, {
         "--setup": "SETUP.COM",
         "--setup-map": "SETUP.COM's link map",
-        "--tools": "the directory with KEYS.COM and SAVESCR.COM",
+        "--tools": "the directory with KEYS.COM, SAVESCR.COM and FENCED.COM",
         "--disk": "the distribution disk's files",
     }, optional={"--floppy": "the distribution floppy image of the build"})

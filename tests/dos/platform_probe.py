@@ -116,8 +116,8 @@ def filling_set_lines(child_size):
 FILLED_BLOCK_SIZES = {"environment_of_1024_bytes": 1024, "environment_of_1025_bytes": 1025}
 
 # Environment: the SET lines run before PROBE.COM, what differs from EXPECTED, and what the
-# interpreter's SET must list: "replaced" (ours with COPYCMD=/Y in place of any COPYCMD),
-# "inherited" (ours unchanged) or None (no interpreter ran).
+# interpreter's SET must list: "replaced" (ours with COPYCMD=/Y in place of any COPYCMD) or None
+# (no interpreter ran).
 ENVIRONMENTS = {
     "comspec": ([], {}, "replaced"),
     "comspec_unset_found_on_path": (["SET COMSPEC="], {}, "replaced"),
@@ -202,7 +202,7 @@ def child_environment_problems(environment, parent, listing):
         if size != meant:
             problems.append(f"the environment with COPYCMD=/Y needs {size} bytes, not {meant}: "
                             "DOSBox's own variables have changed")
-    expected = with_copy_without_asking(parent) if child == "replaced" else parent
+    expected = with_copy_without_asking(parent)
     if sorted(listing) != sorted(expected):
         problems.append(f"the interpreter got {listing!r}, expected {expected!r} in any order")
     return problems

@@ -93,8 +93,7 @@ class Machine:
     def __init__(self, work, drives, read_only=(), blkdebug=None):
         self.work = Path(work)
         self.socket_path = self.work / "qmp.sock"
-        self.screen_file = self.work / "screen.bin"
-        self.cursor_file = self.work / "cursor.bin"
+        self.memory_file = self.work / "memory.bin"
         self.log = open(self.work / "qemu.log", "wb")
         arguments = [QEMU, "-display", "none", "-m", str(MEMORY_MB), "-nic", "none", "-no-reboot",
                      "-serial", "none", "-parallel", "none", "-monitor", "none",
@@ -181,8 +180,7 @@ class Machine:
 
     def keys_waiting(self):
         """How many keys wait in the BIOS keyboard buffer, unread (its head and tail at 40:1Ah)."""
-        self.command("pmemsave", val=KEYBOARD_BUFFER_POINTERS, size=4, filename=str(self.cursor_file))
-        pointers = self.cursor_file.read_bytes()
+        pointers = self.memory(KEYBOARD_BUFFER_POINTERS, 4)
         head, tail = int.from_bytes(pointers[0:2], "little"), int.from_bytes(pointers[2:4], "little")
         return (tail - head) % KEYBOARD_BUFFER_BYTES // 2
 
@@ -196,8 +194,7 @@ class Machine:
                              **{"command-line": f"xp /8hx {(value['SS'] << 4) + (value['ESP'] & 0xFFFF)}"})
         words = " ".join(part for part in stack.split() if part.startswith("0x") and not part.endswith(":"))
         pic = self.command("human-monitor-command", **{"command-line": "info pic"}).splitlines()
-        self.command("pmemsave", val=KEYBOARD_INTERRUPT_VECTOR, size=4, filename=str(self.cursor_file))
-        vector = self.cursor_file.read_bytes()
+        vector = self.memory(KEYBOARD_INTERRUPT_VECTOR, 4)
         keyboard = f"{int.from_bytes(vector[2:4], 'little'):04X}:{int.from_bytes(vector[0:2], 'little'):04X}"
         return (f"CS:IP {value['CS']:04X}:{value['EIP'] & 0xFFFF:04X}, SS:SP {value['SS']:04X}:"
                 f"{value['ESP'] & 0xFFFF:04X}, IF {value['EFL'] >> 9 & 1}, stack {words}, INT 9 at {keyboard}, "
@@ -206,10 +203,13 @@ class Machine:
     def screen_bytes(self):
         """The 80x25 text page (character, attribute pairs) and the cursor's row and column from 0,
         in SAVESCR.COM's format."""
-        self.command("pmemsave", val=SCREEN_ADDRESS, size=SCREEN_BYTES, filename=str(self.screen_file))
-        self.command("pmemsave", val=CURSOR_ADDRESS, size=2, filename=str(self.cursor_file))
-        column, row = self.cursor_file.read_bytes()
-        return self.screen_file.read_bytes() + bytes([row, column])
+        column, row = self.memory(CURSOR_ADDRESS, 2)
+        return self.memory(SCREEN_ADDRESS, SCREEN_BYTES) + bytes([row, column])
+
+    def memory(self, address, size):
+        """size bytes of the guest's memory from the physical address."""
+        self.command("pmemsave", val=address, size=size, filename=str(self.memory_file))
+        return self.memory_file.read_bytes()
 
     def text(self):
         """The screen's characters, row after row, 80 to a row."""
