@@ -9,19 +9,10 @@ import shutil
 import tempfile
 from pathlib import Path
 
-from dosbox_run import Skip, has_text, main_of, run_dosbox
+from dosbox_run import Skip, expect, has_text, main_of, run_dosbox
 from dosbox_scenarios import dos_keys, golden_problems, golden_screen, screen_from_video_memory
-from fat_images import DiskImage, make_floppy, make_hard_disk, missing_tools
-
-COMPANIONS = ["FNX.EXE", "PRESETS.PJL", "MANUAL.EXE", "MANUAL.TXT"]
-# Put on the floppy in this order, which is not the names' order: the run copies in FAT order.
-FLOPPY_FONT_ORDER = ["TMSRMN10.SFS", "SYMBOL.DSS", "COURIER.SFS", "LINEPRT.DSS", "HELV12B.SFS"]
-
-
-def copying_order(names):
-    """The order a run copies names in: the .SFS files, then the .DSS files, then the companions."""
-    fonts = [name for name in names if name.endswith(".SFS")] + [name for name in names if name.endswith(".DSS")]
-    return fonts + COMPANIONS
+from fat_images import (COMPANIONS, FLOPPY_FONT_ORDER, copying_order, make_floppy, make_hard_disk, missing_tools,
+                        writable_copy)
 
 
 def large_font(index, size):
@@ -83,11 +74,6 @@ class Run:
             "1" if has_text(self.tools / "STATUS1.TXT") else "0"
         return screen_from_video_memory((self.tools / "SCREEN.BIN").read_bytes()), status
 
-def expect(condition, problem, problems):
-    if not condition:
-        problems.append(problem)
-
-
 def identical_installation(run, image, problems, directory="KFONT"):
     names = image.names(directory)
     expect(names == [f"{directory}/{name}" for name in copying_order(run.font_order())],
@@ -112,12 +98,10 @@ def distribution_floppy(run):
     """The floppy image the build makes, started as the README says: a:, setup. Enter, Enter
     installs the sample disk onto C:."""
     problems = []
-    floppy = run.work / "fontdisk.img"
-    shutil.copy(run.arguments.floppy, floppy)
-    floppy.chmod(0o644)
+    floppy = writable_copy(run.arguments.floppy, run.work / "fontdisk.img")
     target = run.work / "c"
     target.mkdir()
-    screen, status = run.run_setup({"A": DiskImage(str(floppy), str(floppy), "floppy"), "C": target},
+    screen, status = run.run_setup({"A": floppy, "C": target},
                                    ["ENTER", "ENTER"], start=["a:", "setup"])
     problems += golden_problems(screen, golden_screen("completion"), "DOS")
     expect(status == "1", f"exit status {status}", problems)

@@ -29,6 +29,11 @@ pcspeaker=false
 """
 
 
+def expect(condition, problem, problems):
+    if not condition:
+        problems.append(problem)
+
+
 def has_text(path):
     """DOSBox creates a line's output file even when the line's IF is false, so only a file with
     text in it says that the line ran."""

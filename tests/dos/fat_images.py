@@ -14,6 +14,35 @@ PARTITION_ENTRY = 0x1BE
 FAT16_PARTITION_TYPE = 0x06
 
 # mtools refuses images whose geometry it does not know unless told to trust them.
+COMPANIONS = ["FNX.EXE", "PRESETS.PJL", "MANUAL.EXE", "MANUAL.TXT"]
+# Put on the floppy in this order, which is not the names' order: the run copies in FAT order.
+FLOPPY_FONT_ORDER = ["TMSRMN10.SFS", "SYMBOL.DSS", "COURIER.SFS", "LINEPRT.DSS", "HELV12B.SFS"]
+
+
+def copying_order(names):
+    """The order a run copies names in: the .SFS files, then the .DSS files, then the companions."""
+    fonts = [name for name in names if name.endswith(".SFS")] + [name for name in names if name.endswith(".DSS")]
+    return fonts + COMPANIONS
+
+
+class FatLayout:
+    """Where a FAT file system's parts lie, in sectors from its boot sector, as that sector says."""
+
+    def __init__(self, boot):
+        self.sector_size, self.sectors_per_cluster = struct.unpack_from("<H", boot, 11)[0], boot[13]
+        self.reserved, self.fats = struct.unpack_from("<H", boot, 14)[0], boot[16]
+        self.root_entries, self.fat_sectors = struct.unpack_from("<H", boot, 17)[0], struct.unpack_from("<H", boot, 22)[0]
+        self.root_start = self.reserved + self.fats * self.fat_sectors
+        self.data_start = self.root_start + self.root_entries * 32 // self.sector_size
+
+
+def fat_layout(path, first_sector=0):
+    """The layout of the FAT file system that starts at first_sector of the image at path."""
+    with open(path, "rb") as image:
+        image.seek(first_sector * SECTOR)
+        return FatLayout(image.read(SECTOR))
+
+
 MTOOLS_ENVIRONMENT = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLS_NO_VFAT="1")
 
 
@@ -101,13 +130,11 @@ class DiskImage:
         """Marks the first cluster of root_name ("COURIER SFS", as the directory spells it) as the
         last of its file on this FAT12 image: DOS then reads one cluster of a file that claims
         more, as from a damaged disk."""
+        layout = fat_layout(self.path)
+        sector_size, reserved, fats, fat_sectors = layout.sector_size, layout.reserved, layout.fats, layout.fat_sectors
         with open(self.path, "r+b") as image:
-            boot = image.read(SECTOR)
-            sector_size, reserved, fats, root_entries, fat_sectors = (
-                struct.unpack_from("<H", boot, 11)[0], struct.unpack_from("<H", boot, 14)[0], boot[16],
-                struct.unpack_from("<H", boot, 17)[0], struct.unpack_from("<H", boot, 22)[0])
-            image.seek((reserved + fats * fat_sectors) * sector_size)
-            root = image.read(root_entries * 32)
+            image.seek(layout.root_start * sector_size)
+            root = image.read(layout.root_entries * 32)
             entries = [root[at:at + 32] for at in range(0, len(root), 32)]
             cluster = next(struct.unpack_from("<H", entry, 26)[0] for entry in entries
                            if entry[:11] == root_name.encode("ascii"))
@@ -118,6 +145,13 @@ class DiskImage:
                 pair = pair | 0xFFF0 if cluster % 2 else (pair & 0xF000) | 0x0FFF
                 image.seek(at)
                 image.write(struct.pack("<H", pair))
+
+
+def writable_copy(image, path):
+    """A copy of the floppy image at path, writable whatever the original's mode."""
+    shutil.copyfile(image, path)
+    os.chmod(path, 0o644)
+    return DiskImage(str(path), str(path), "floppy")
 
 
 def make_floppy(path, label="FONTS"):

@@ -13,7 +13,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from fat_images import DiskImage, MTOOLS_ENVIRONMENT
+from fat_images import MTOOLS_ENVIRONMENT, writable_copy
 
 QEMU = "qemu-system-i386"
 MEMORY_MB = 16
@@ -59,9 +59,7 @@ def dos_lines(lines):
 def boot_floppy_copy(image, path, autoexec, config=None):
     """A writable copy of the boot floppy image at path, with autoexec (lines) as its AUTOEXEC.BAT
     and, when given, config (lines) as its CONFIG.SYS."""
-    shutil.copyfile(image, path)
-    os.chmod(path, 0o644)
-    floppy = DiskImage(str(path), str(path), "floppy")
+    floppy = writable_copy(image, path)
     files = {"AUTOEXEC.BAT": autoexec}
     if config is not None:
         files["CONFIG.SYS"] = config

@@ -10,14 +10,14 @@ scenario runs on each kernel: the test names are KERNEL_SCENARIO. Exit status 77
 or the boot floppy missing."""
 
 import copy
-import shutil
 import tempfile
 import time
 from pathlib import Path
 
-from dosbox_run import Skip, main_of
+from dosbox_run import Skip, expect, main_of
 from dosbox_scenarios import golden_problems, golden_screen, screen_from_video_memory
-from fat_images import PARTITION_START, SECTOR, DiskImage, make_floppy, make_real_dos_hard_disk, missing_tools
+from fat_images import (COMPANIONS, FLOPPY_FONT_ORDER, PARTITION_START, copying_order, fat_layout, make_floppy,
+                        make_real_dos_hard_disk, missing_tools, writable_copy)
 from qemu_machine import KERNELS, Machine, boot_floppy_copy, images_folder, missing_qemu, rows_of
 
 DRIVE_PROMPT = "Enter fix drive designator"
@@ -41,18 +41,10 @@ RUN_SECONDS = 120
 ANSWERED_RUN_SECONDS = 40  # a run must end this long after the last answer to DOS's prompt
 FREEDOS_PROMPT_TRIES = 3
 MOST_PROMPTS = 12
-COMPANIONS = ["FNX.EXE", "PRESETS.PJL", "MANUAL.EXE", "MANUAL.TXT"]
-FLOPPY_FONT_ORDER = ["TMSRMN10.SFS", "SYMBOL.DSS", "COURIER.SFS", "LINEPRT.DSS", "HELV12B.SFS"]
 FIRST_COPY = "TMSRMN10.SFS"  # the first .SFS file in the order above
 MESSAGE_ROWS = (1, 2, 3, 23, 24, 25)  # the title band and the message bar
 COPIED_CELL = "░"
 BREAK_ROUNDS = 10
-
-
-def copying_order(names):
-    """The order a run copies names in: the .SFS files, then the .DSS files, then the companions."""
-    fonts = [name for name in names if name.endswith(".SFS")] + [name for name in names if name.endswith(".DSS")]
-    return fonts + [name for name in COMPANIONS if name in names]
 
 
 def numbered_font(index, size):
@@ -96,10 +88,7 @@ class Run:
 
     def distribution_floppy(self):
         """A copy of the floppy image the build makes."""
-        path = self.work / "b.img"
-        shutil.copyfile(self.arguments.floppy, path)
-        path.chmod(0o644)
-        return DiskImage(str(path), str(path), "floppy")
+        return writable_copy(self.arguments.floppy, self.work / "b.img")
 
     def hard_disk(self, with_source=False, **shape):
         """C:, a FAT16 disk; with_source: C:\\DISK holds SETUP.COM and the disk's files."""
@@ -194,11 +183,6 @@ class Run:
 
 
 # --- checks ---
-
-def expect(condition, problem, problems):
-    if not condition:
-        problems.append(problem)
-
 
 def rows_problems(shown, golden, rows):
     """The differences of the rows named (1-25) from the golden screen, text and attributes."""
@@ -365,8 +349,7 @@ def break_during_copies(run, key, rounds):
         round_work = run.work / f"round{round_number}"
         round_work.mkdir()
         round_run = run.in_folder(round_work)
-        shutil.copyfile(source.path, round_work / "b.img")
-        floppy = DiskImage(str(round_work / "b.img"), str(round_work / "b.img"), "floppy")
+        floppy = writable_copy(source.path, round_work / "b.img")
         disk = round_run.hard_disk()
         with round_run.boot({"b": floppy, "c": disk}, ["C:", "B:\\SETUP"]) as machine:
             type_steps(machine, DEFAULTS)
@@ -512,14 +495,8 @@ def no_diskette(answer):
 def first_file_sectors(disk):
     """The sectors of the first cluster after the one that C:\\KFONT holds (cluster 2): where DOS
     puts the first copy's data."""
-    with open(disk.path, "rb") as image:
-        image.seek(PARTITION_START * SECTOR)
-        boot = image.read(SECTOR)
-    per_cluster = boot[13]
-    reserved, fats, root_entries, fat_sectors = (int.from_bytes(boot[14:16], "little"), boot[16],
-                                                 int.from_bytes(boot[17:19], "little"),
-                                                 int.from_bytes(boot[22:24], "little"))
-    data = PARTITION_START + reserved + fats * fat_sectors + root_entries * 32 // SECTOR
+    layout = fat_layout(disk.path, PARTITION_START)
+    data, per_cluster = PARTITION_START + layout.data_start, layout.sectors_per_cluster
     return list(range(data + per_cluster, data + 2 * per_cluster))
 
 
