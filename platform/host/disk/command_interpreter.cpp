@@ -176,6 +176,7 @@ CopyResult run_copy(const std::string &source, const std::string &destination)
                                {directory_descriptor(target_directory), destination_name.c_str()},
                                name_in_use ? &in_the_way : nullptr);
     if (result.outcome == CopyOutcome::COPIED) {
+        note_file_status(parent_directory(host_source), source_name, result.source);
         note_file_put_in_place(target_directory, destination_name, result.placed);
         note_copied_into(target_directory);
         ++copies.count;

@@ -26,8 +26,8 @@ struct EntryName {
 
 struct EntryFacts {
     EntryType type;
-    bool status_known;
-    struct stat status;  // lstat's, when status_known
+    unsigned status_round;  // the round in which status was asked for or made; 0 for none
+    struct stat status;     // lstat's: a file's size and mode change without its directory's times
 };
 
 // A map, so that a name linked into a directory of thousands is one insertion, not a shift of all.
@@ -96,7 +96,7 @@ bool read_entries(int fd, Entries *entries)
             const std::string name = entry->d_name;
             if (name != "." && name != "..")
                 entries->emplace(EntryName{dos_upper_case(name), name},
-                                 EntryFacts{type_of_directory_entry(entry->d_type), false, {}});
+                                 EntryFacts{type_of_directory_entry(entry->d_type), 0, {}});
         }
     }
     return true;
@@ -191,11 +191,11 @@ Entries::iterator entry_for(Listing *listing, const std::string &name)
 bool fill_status(const Listing &listing, Entries::value_type *entry)
 {
     EntryFacts &facts = entry->second;
-    if (facts.status_known)
+    if (facts.status_round == current_round)
         return true;
     if (fstatat(listing.fd, entry->first.name.c_str(), &facts.status, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    facts.status_known = true;
+    facts.status_round = current_round;
     facts.type = type_of_mode(facts.status.st_mode);
     return true;
 }
@@ -260,9 +260,19 @@ void note_file_put_in_place(const std::string &directory, const std::string &nam
         drop_listing(directory);
         return;
     }
-    entries.insert_or_assign(std::move(placed), EntryFacts{EntryType::REGULAR_FILE, true, status});
+    entries.insert_or_assign(std::move(placed), EntryFacts{EntryType::REGULAR_FILE, current_round, status});
     // The directory's times have moved with the new name: the next check reads it again.
     kept->second.version.modified = {};
+}
+
+void note_file_status(const std::string &directory, const std::string &name, const struct stat &status)
+{
+    auto kept = listings.find(directory);
+    if (kept == listings.end())
+        return;
+    auto place = kept->second.entries.find({dos_upper_case(name), name});
+    if (place != kept->second.entries.end())
+        place->second = EntryFacts{type_of_mode(status.st_mode), current_round, status};
 }
 
 void check_listings_again()

@@ -1,8 +1,9 @@
 // Listings of host directories, read once and kept, so a name is looked up without reading its
 // directory again. A kept listing is checked (one stat of the directory: the same device, inode,
-// modification and change times) the first time it is used after check_listings_again(); in
-// between it is taken as it stands, and what this program itself links, replaces or deletes is
-// written into it. Each listing holds its directory open, for the copies to work relative to.
+// modification and change times) the first time it is used after check_listings_again(), and what
+// lstat said of an entry is asked again then (a file's size and mode change without its
+// directory's times); in between it is taken as it stands, and what this program itself links,
+// replaces or deletes is written into it. Each listing holds its directory open, for the copies to work relative to.
 //
 // Names that differ only in case are one DOS name, and the first of them in byte order stands for
 // it ("DUP.SFS" for both DUP.SFS and dup.sfs): the search, the file test, the file size and the
@@ -39,6 +40,10 @@ int directory_descriptor(const std::string &directory);
 // This program has just put a file at name in directory (new or replacing one); status is what
 // it knows of it. The kept listing takes it, or is forgotten when it holds a directory there.
 void note_file_put_in_place(const std::string &directory, const std::string &name, const struct stat &status);
+
+// This program has just read the file name in directory whole; status is what fstat said of it
+// then. A kept listing that holds name takes it as this round's.
+void note_file_status(const std::string &directory, const std::string &name, const struct stat &status);
 
 // The next use of each kept listing checks it against its directory first.
 void check_listings_again();

@@ -316,6 +316,7 @@ CopyResult copy_from_open_source(CopyUnderWay *copy, bool name_in_use, const str
     if (error != 0)
         return failed_with_errno(error);
     result.outcome = CopyOutcome::COPIED;
+    result.source = copy->source;
     result.replaced = copy->in_use;
     return result;
 }

@@ -23,6 +23,7 @@ struct CopyResult {
     // COPIED: the file now at the destination's name, as this copy made it: an ordinary file of
     // the bytes copied, with its mode and times (st_dev and st_ino are not filled in).
     struct stat placed;
+    struct stat source;  // COPIED: what fstat said of the source as it was copied
     bool replaced;      // COPIED over a file of that name
 };
 

@@ -6,6 +6,7 @@
 #include "temp_dir.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,23 @@ TEST_F(DriveMapTest, FilesAddedRemovedAndRenamedShowWhenLookedAtAgain)
     look_again();
     EXPECT_EQ(test_file("C:\\FONTS\\A.SFS"), -1);
     EXPECT_EQ(get_file_size("C:\\FONTS\\C.SFS"), 1);
+}
+
+// A file rewritten or made read-only in place leaves its directory's times as they were: its
+// size and attributes are asked again when the program next looks.
+TEST_F(DriveMapTest, AFileChangedInPlaceShowsWhenLookedAtAgain)
+{
+    disk.write_file("Fonts/A.SFS", "a");
+    EXPECT_EQ(get_file_size("C:\\FONTS\\A.SFS"), 1);
+    SearchRecord record;
+    ASSERT_EQ(start_directory_search("C:\\FONTS\\A.SFS", 0, &record), 0);
+    EXPECT_EQ(record.attribute & 0x01, 0);
+    disk.write_file("Fonts/A.SFS", "abcde");
+    ASSERT_EQ(chmod(disk.file("Fonts/A.SFS").c_str(), 0444), 0);
+    look_again();
+    EXPECT_EQ(get_file_size("C:\\FONTS\\A.SFS"), 5);
+    ASSERT_EQ(start_directory_search("C:\\FONTS\\A.SFS", 0, &record), 0);
+    EXPECT_EQ(record.attribute & 0x01, 0x01);  // read-only
 }
 
 TEST_F(DriveMapTest, ANewCaseVariantTakesTheNameWhenItComesFirst)
