@@ -50,29 +50,29 @@ make_targets() {
     cp --preserve=timestamps "$work"/disk/* "$work/installed/KFONT"
 }
 
-# Microseconds since the epoch.
-now() { echo "${EPOCHREALTIME/./}"; }
+# The clock is read in place (EPOCHREALTIME, microseconds), so no helper process falls inside a
+# timed interval on either side.
 
-# fontsetup installs into drive C: $1 with keys $2; it flushes its copies itself.
+# fontsetup installs into drive C: $1 with the keys in file $2; it flushes its copies itself.
 time_install() {
     local drive="$1" keys="$2" start end
-    start=$(now)
-    printf "$keys" | "$program" --source "$work/disk" --drive C="$drive" >/dev/null 2>&1 || true
-    end=$(now)
+    start=${EPOCHREALTIME/./}
+    "$program" --source "$work/disk" --drive C="$drive" <"$keys" >/dev/null 2>&1 || true
+    end=${EPOCHREALTIME/./}
     echo $((end - start))
 }
 
 # cp does the same work into KFONT of $1: made by cp -r when it is not there.
 time_cp() {
     local drive="$1" start end
-    start=$(now)
+    start=${EPOCHREALTIME/./}
     if [ -d "$drive/KFONT" ]; then
         cp --preserve=timestamps "$work"/disk/* "$drive/KFONT"
     else
         cp -r --preserve=timestamps "$work/disk" "$drive/KFONT"
     fi
     sync -f "$drive/KFONT"
-    end=$(now)
+    end=${EPOCHREALTIME/./}
     echo $((end - start))
 }
 
@@ -122,9 +122,12 @@ declare -A goals=([fresh]=0.95 [crowded]=1.1 [reinstall]=1.1)
 declare -A keys=([fresh]='\r\r' [crowded]='\r\rI' [reinstall]='\r\rI')
 declare -A expected=([fresh]=$files [crowded]=$((files + OTHER_FILES)) [reinstall]=$((files + OTHER_FILES)))
 declare -A ratios
+for case_name in fresh crowded reinstall; do
+    printf "${keys[$case_name]}" >"$work/keys-$case_name"
+done
 for round in $(seq 1 "$rounds"); do
     for case_name in $(printf '%s\n' fresh crowded reinstall | shuf); do
-        ratios[$case_name]+="$(round_ratio "$case_name" "${keys[$case_name]}" "${expected[$case_name]}" "$round") "
+        ratios[$case_name]+="$(round_ratio "$case_name" "$work/keys-$case_name" "${expected[$case_name]}" "$round") "
     done
 done
 for case_name in fresh crowded reinstall; do

@@ -2,6 +2,8 @@
 #ifndef FONTSETUP_UI_KEYS_H
 #define FONTSETUP_UI_KEYS_H
 
+#include "platform/platform.h"
+
 #include <stdint.h>
 
 const int16_t KEY_BACKSPACE = 8;
@@ -12,7 +14,7 @@ const int16_t KEY_RIGHT = 0x4D00;
 const int16_t KEY_INSERT = 0x5200;
 const int16_t KEY_DELETE = 0x5300;
 // Ctrl-C or Ctrl-Break: Esc at a field, Q at a question.
-const int16_t KEY_BREAK = -1;
+const int16_t KEY_BREAK = KEYBOARD_BREAK;
 
 int16_t read_key();
 

@@ -3,9 +3,8 @@
 
 int16_t read_key()
 {
+    // A character, or KEY_BREAK as the platform gives it.
     const int16_t first = read_keyboard();
-    if (first == KEYBOARD_BREAK)
-        return KEY_BREAK;
     if (first != 0)
         return first;
     // Only 0 introduces an extended key: its scan code goes into the high byte.

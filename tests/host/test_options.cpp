@@ -196,7 +196,8 @@ TEST(ProgramCommandLine, HelpShowsTheOptionsAnExampleAndTheExitStatuses)
 TEST(ProgramCommandLine, HelpAndVersionThatCannotBeWrittenEndWithStatusTwo)
 {
     for (const char *option : {"--help", "--version", "--shell=bash"}) {
-        std::string command = std::string(FONTSETUP_BINARY) + " " + option + " >/dev/full 2>&1";
+        // Standard error to the pipe first, then standard output to the full device.
+        std::string command = std::string(FONTSETUP_BINARY) + " " + option + " 2>&1 >/dev/full";
         FILE *shell = popen(command.c_str(), "r");
         ASSERT_NE(nullptr, shell);
         char message[512] = "";
@@ -204,6 +205,8 @@ TEST(ProgramCommandLine, HelpAndVersionThatCannotBeWrittenEndWithStatusTwo)
         message[length] = '\0';
         int status = pclose(shell);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << option << ": " << status;
+        EXPECT_NE(std::string(message).find("standard output could not be written"), std::string::npos)
+            << option << ": " << message;
     }
 }
 
