@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "free_space_figure.h"
+#include "platform/host/posix/ending_signals.h"
 #include "golden_screen.h"
 #include "installer/phases.h"
 #include "installer_fixture.h"
@@ -512,7 +513,7 @@ TEST_P(SignalDuringTheCopies, LeavesOnlyWholeFiles)
     expect_only_whole_files(target, "KFONT", new_or_old(disk, old));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalDuringTheCopies, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalDuringTheCopies, ::testing::ValuesIn(ENDING_SIGNALS),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(sigabbrev_np(info.param));
                          });

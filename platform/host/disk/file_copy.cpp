@@ -1,6 +1,5 @@
 #include "platform/host/disk/file_copy.h"
 
-#include "platform/host/disk/host_paths.h"
 #include "platform/host/disk/replaced_files.h"
 #include "platform/host/posix/signals_held.h"
 #include "platform/host/posix/stop_request.h"
@@ -338,23 +337,6 @@ CopyResult copy_file_between(FileInDirectory source, FileInDirectory destination
     copy.destination = destination;
     CopyResult result = copy_from_open_source(&copy, in_the_way != nullptr, in_the_way);
     close(source_fd);
-    return result;
-}
-
-CopyResult copy_file_atomically(const std::string &source, const std::string &destination)
-{
-    const int source_directory = open(parent_directory(source).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int destination_directory = open(parent_directory(destination).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const std::string source_name = source.substr(source.find_last_of('/') + 1);
-    const std::string destination_name = destination.substr(destination.find_last_of('/') + 1);
-    CopyResult result = source_directory < 0 ? failed(CopyOutcome::SOURCE_NOT_FOUND, errno)
-                                             : copy_file_between({source_directory, source_name.c_str()},
-                                                                 {destination_directory, destination_name.c_str()},
-                                                                 nullptr);
-    if (source_directory >= 0)
-        close(source_directory);
-    if (destination_directory >= 0)
-        close(destination_directory);
     return result;
 }
 

@@ -2,7 +2,6 @@
 #ifndef FONTSETUP_HOST_FILE_COPY_H
 #define FONTSETUP_HOST_FILE_COPY_H
 
-#include <string>
 #include <sys/stat.h>
 
 enum class CopyOutcome {
@@ -46,9 +45,6 @@ struct FileInDirectory {
 // Only linking the finished copy into place holds the ending signals and a stop of the job back;
 // between chunks of the copy a requested stop ends it: INTERRUPTED.
 CopyResult copy_file_between(FileInDirectory source, FileInDirectory destination, const struct stat *in_the_way);
-
-// The same between two host paths, their directories opened for the one copy.
-CopyResult copy_file_atomically(const std::string &source, const std::string &destination);
 
 enum class CopyMethod { COPY_FILE_RANGE, SENDFILE, READ_WRITE };
 

@@ -1,5 +1,7 @@
 #include "platform/host/disk/file_copy.h"
+#include "platform/host/disk/host_paths.h"
 #include "platform/host/disk/replaced_files.h"
+#include "platform/host/posix/ending_signals.h"
 #include "platform/host/posix/stop_request.h"
 #include "temp_dir.h"
 
@@ -20,6 +22,27 @@
 #include <unistd.h>
 
 namespace {
+
+// copy_file_between for two host paths, their directories opened for the one copy.
+CopyResult copy_file_atomically(const std::string &source, const std::string &destination)
+{
+    const int source_directory = open(parent_directory(source).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (source_directory < 0) {
+        CopyResult failed = {};
+        failed.outcome = CopyOutcome::SOURCE_NOT_FOUND;
+        failed.error = errno;
+        return failed;
+    }
+    const int destination_directory = open(parent_directory(destination).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::string source_name = source.substr(source.find_last_of('/') + 1);
+    const std::string destination_name = destination.substr(destination.find_last_of('/') + 1);
+    CopyResult result = copy_file_between({source_directory, source_name.c_str()},
+                                          {destination_directory, destination_name.c_str()}, nullptr);
+    close(source_directory);
+    if (destination_directory >= 0)
+        close(destination_directory);
+    return result;
+}
 
 // Bytes that differ from place to place, so a shifted or repeated block would show.
 std::string patterned_bytes(size_t count)
@@ -92,9 +115,9 @@ TEST(FileCopyTest, ReplacesTheDestinationAndKeepsTheModificationTime)
     EXPECT_TRUE(S_ISREG(status.st_mode));
 }
 
-// Whatever the destination held, the copy gets the mode of a new file, and a file without
+// A new file gets the mode of a new file, a replaced one keeps its own, and a file without
 // write permission is left as it was.
-TEST(FileCopyTest, ReplacesWritableFilesOnlyAndGivesANewFilesMode)
+TEST(FileCopyTest, ReplacesWritableFilesOnlyKeepingTheirModes)
 {
     TempDir scratch;
     scratch.write_file("source", "new contents");
@@ -128,6 +151,8 @@ TEST(FileCopyTest, ReplacesWritableFilesOnlyAndGivesANewFilesMode)
     EXPECT_EQ(status.st_mode & 07777, 0644u);
     ASSERT_EQ(stat(scratch.file("writable").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0644u);
+    ASSERT_EQ(stat(scratch.file("owner-writable-only").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0200u);
     EXPECT_EQ(scratch.list(), (std::vector<std::string>{"new", "no-permission", "owner-writable-only", "read-only",
                                                         "source", "writable"}));
 }
@@ -414,10 +439,13 @@ TEST_P(FileCopyInterruptTest, AnInterruptDuringTheCopyLeavesNoPartialFile)
     }
 }
 
+std::string signal_name(const ::testing::TestParamInfo<int> &info)
+{
+    return sigabbrev_np(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, FileCopyInterruptTest, ::testing::ValuesIn(ENDING_SIGNALS), signal_name);
 // Ctrl-C too: it asks the run to stop, and is held with the ending signals during a copy.
-INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, FileCopyInterruptTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return std::string(sigabbrev_np(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Interrupt, FileCopyInterruptTest, ::testing::Values(SIGINT), signal_name);
 
 }  // namespace
