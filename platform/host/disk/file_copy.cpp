@@ -197,7 +197,7 @@ int rename_into_place(const CopyUnderWay *copy)
 // A stop requested at the last moment still leaves nothing; otherwise the copy gets its name.
 int link_into_place(CopyUnderWay *copy)
 {
-    EndingSignalsAndStopHeld held;
+    SignalsHeld held(ending_signals_and_stop());
     if (stop_requested())
         return EINTR;
     if (copy->unnamed && !copy->in_use) {

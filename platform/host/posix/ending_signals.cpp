@@ -9,14 +9,3 @@ sigset_t ending_signal_set()
     sigaddset(&set, SIGINT);
     return set;
 }
-
-EndingSignalsHeld::EndingSignalsHeld()
-{
-    const sigset_t held = ending_signal_set();
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-}
-
-EndingSignalsHeld::~EndingSignalsHeld()
-{
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
-}

@@ -13,17 +13,4 @@ inline constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGQUIT};
 // them, so it lands between two copies or screen updates, never inside one.
 sigset_t ending_signal_set();
 
-// Holds the ending signals from construction to destruction: one that comes meanwhile takes
-// effect when the previous mask is set back. Async-signal-safe.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld();
-    ~EndingSignalsHeld();
-    EndingSignalsHeld(const EndingSignalsHeld &) = delete;
-    EndingSignalsHeld &operator=(const EndingSignalsHeld &) = delete;
-
-private:
-    sigset_t previous_;
-};
-
 #endif

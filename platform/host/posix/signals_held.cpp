@@ -2,14 +2,19 @@
 
 #include "platform/host/posix/ending_signals.h"
 
-EndingSignalsAndStopHeld::EndingSignalsAndStopHeld()
+SignalsHeld::SignalsHeld(const sigset_t &held)
 {
-    sigset_t held = ending_signal_set();
-    sigaddset(&held, SIGTSTP);
     sigprocmask(SIG_BLOCK, &held, &previous_);
 }
 
-EndingSignalsAndStopHeld::~EndingSignalsAndStopHeld()
+SignalsHeld::~SignalsHeld()
 {
     sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+sigset_t ending_signals_and_stop()
+{
+    sigset_t held = ending_signal_set();
+    sigaddset(&held, SIGTSTP);
+    return held;
 }

@@ -334,7 +334,7 @@ std::string too_small_notice_bytes(int rows, int columns)
 // terminal back never land inside a sequence.
 bool send_to_terminal(const std::string &bytes)
 {
-    EndingSignalsAndStopHeld held;
+    SignalsHeld held(ending_signals_and_stop());
     return write_all(display.fd, bytes.data(), bytes.size());
 }
 

@@ -29,7 +29,7 @@ int repaint_pipe[2] = {-1, -1};
 // Runs update with the ending signals and the stop blocked, so no handler sees it half done.
 template <typename Update> void with_signals_blocked(Update update)
 {
-    EndingSignalsAndStopHeld held;  // a stop sends display_bytes and saved_modes too
+    SignalsHeld held(ending_signals_and_stop());  // a stop sends display_bytes and saved_modes too
     update();
     restore_pending = 1;
 }
@@ -116,7 +116,7 @@ void remember_display_restore(int fd, const std::string &bytes)
 void restore_terminal()
 {
     // Held, an ending signal cannot cut a restore short (at exit, say) and leave the rest undone.
-    EndingSignalsHeld held;
+    SignalsHeld held(ending_signal_set());
     if (!restore_pending)
         return;
     restore_pending = 0;
