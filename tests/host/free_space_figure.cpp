@@ -11,6 +11,7 @@ struct Figure {
     std::string directory;
     uint64_t free_blocks = 0;
     uint32_t block_size = 0;
+    uint64_t reserved_blocks = 0;
 };
 Figure figure;
 
@@ -22,9 +23,10 @@ bool at_or_below(const std::string &path, const std::string &directory)
 
 }  // namespace
 
-FreeSpaceFigure::FreeSpaceFigure(const std::string &directory, uint64_t free_blocks, uint32_t block_size)
+FreeSpaceFigure::FreeSpaceFigure(const std::string &directory, uint64_t free_blocks, uint32_t block_size,
+                                 uint64_t reserved_blocks)
 {
-    figure = {true, directory, free_blocks, block_size};
+    figure = {true, directory, free_blocks, block_size, reserved_blocks};
 }
 
 FreeSpaceFigure::~FreeSpaceFigure()
@@ -38,7 +40,7 @@ extern "C" int __wrap_statvfs(const char *path, struct statvfs *status)
     if (result == 0 && figure.set && at_or_below(path, figure.directory)) {
         status->f_bsize = figure.block_size;
         status->f_frsize = figure.block_size;
-        status->f_bfree = figure.free_blocks;
+        status->f_bfree = figure.free_blocks + figure.reserved_blocks;
         status->f_bavail = figure.free_blocks;
     }
     return result;

@@ -19,10 +19,11 @@
 
 class TempDir {
 public:
-    TempDir()
+    TempDir() : TempDir(default_base()) {}
+    // In base instead of TMPDIR or /tmp.
+    explicit TempDir(const std::string &base)
     {
-        const char *base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fontsetup-test-XXXXXX";
+        std::string pattern = base + "/fontsetup-test-XXXXXX";
         if (mkdtemp(&pattern[0]) == nullptr)
             throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
         path_ = pattern;
@@ -88,6 +89,11 @@ public:
     }
 
 private:
+    static std::string default_base()
+    {
+        const char *base = std::getenv("TMPDIR");
+        return base != nullptr && *base != '\0' ? base : "/tmp";
+    }
     std::string path_;
 };
 

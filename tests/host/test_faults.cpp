@@ -26,6 +26,7 @@
 #include "installer/phases.h"
 #include "installer_fixture.h"
 #include "platform/host/disk/command_interpreter.h"
+#include "platform/host/disk/failure_reasons.h"
 #include "key_feed.h"
 #include "program_run.h"
 #include "screen_text.h"
@@ -409,8 +410,9 @@ TEST_F(FaultBetweenCopies, DiskFilledDuringTheCopiesLeavesNoPartialFont)
 // and two fonts of three blocks each (one of them a byte into its third).
 struct SpaceEdgeCase {
     const char *name;
-    bool earlier_install;   // KFONT already holds every file, identical
-    uint64_t free_blocks;
+    bool earlier_install;     // KFONT already holds every file, identical
+    uint64_t free_blocks;     // what the user may use (f_bavail)
+    uint64_t reserved_blocks; // kept for the superuser besides them (f_bfree counts both)
     bool accepted;
 };
 
@@ -421,11 +423,36 @@ void PrintTo(const SpaceEdgeCase &c, std::ostream *out)
 
 // Where the free blocks come from: a figure the test sets, so that every run has the edges, or a
 // small tmpfs filled until that many are left (root only), where what the check lets through must
-// then really fit.
+// then really fit. A tmpfs keeps no blocks in reserve.
 enum class FreeBlocks { SET_BY_THE_TEST, LEFT_ON_A_SMALL_DISK };
 
 class SpaceEdge : public InstallerFixture,
-                  public ::testing::WithParamInterface<std::tuple<SpaceEdgeCase, FreeBlocks>> {};
+                  public ::testing::WithParamInterface<std::tuple<SpaceEdgeCase, FreeBlocks>> {
+protected:
+    void SetUp() override
+    {
+        InstallerFixture::SetUp();
+        forget_failure_reasons();
+        command_lines_issued = 0;
+        watch_command_lines([](const char *) { ++command_lines_issued; });
+    }
+    void TearDown() override
+    {
+        watch_command_lines(nullptr);
+        forget_failure_reasons();
+        InstallerFixture::TearDown();
+    }
+
+    static int command_lines_issued;
+};
+int SpaceEdge::command_lines_issued = 0;
+
+// A fresh install needs 4 + 3 + 3 blocks and one for six new directory entries; a re-install
+// needs room for the temporary of its largest file only.
+uint64_t blocks_needed(const SpaceEdgeCase &c)
+{
+    return c.earlier_install ? 3 : 11;
+}
 
 TEST_P(SpaceEdge, FitsExactlyOrIsRefused)
 {
@@ -449,31 +476,47 @@ TEST_P(SpaceEdge, FitsExactlyOrIsRefused)
     if (free_blocks == FreeBlocks::LEFT_ON_A_SMALL_DISK)
         leave_free_blocks(target, "filler", c.free_blocks);
     else
-        figure = std::make_unique<FreeSpaceFigure>(target.str(), c.free_blocks, 4096);
+        figure = std::make_unique<FreeSpaceFigure>(target.str(), c.free_blocks, 4096, c.reserved_blocks);
 
     RunState state = listed_state("C:\\KFONT");
     run_copy_phase(&state);
     if (c.accepted) {
         expect_golden_screen(screen_model_dump(), "completion");
+        EXPECT_EQ(failure_reason_lines(), std::vector<std::string>{});
     } else {
         expect_golden_rows(screen_model_dump(), "not_enough_space", {23, 24}, not_enough_space_on('C'));
+        EXPECT_EQ(command_lines_issued, 0) << "a copy was made before the refusal";
         EXPECT_EQ(target.list("KFONT").size(), c.earlier_install ? files.size() : 0u);
+        EXPECT_EQ(failure_reason_lines(),
+                  std::vector<std::string>{"not enough space for the install in " + target.str() + "/KFONT: " +
+                                           std::to_string(blocks_needed(c) * 4) + " KB needed, " +
+                                           std::to_string(c.free_blocks * 4) + " KB free"});
     }
 }
 
-// A fresh install needs 4 + 3 + 3 blocks and one for six new directory entries; a re-install
-// needs room for the temporary of its largest file only.
+std::string space_edge_name(const ::testing::TestParamInfo<std::tuple<SpaceEdgeCase, FreeBlocks>> &info)
+{
+    const bool set = std::get<1>(info.param) == FreeBlocks::SET_BY_THE_TEST;
+    return std::string(std::get<0>(info.param).name) + (set ? "_SetByTheTest" : "_OnASmallDisk");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Installs, SpaceEdge,
-    ::testing::Combine(::testing::Values(SpaceEdgeCase{"FreshExactly", false, 11, true},
-                                         SpaceEdgeCase{"FreshOneShort", false, 10, false},
-                                         SpaceEdgeCase{"ReinstallExactly", true, 3, true},
-                                         SpaceEdgeCase{"ReinstallOneShort", true, 2, false}),
+    ::testing::Combine(::testing::Values(SpaceEdgeCase{"FreshExactly", false, 11, 0, true},
+                                         SpaceEdgeCase{"FreshOneShort", false, 10, 0, false},
+                                         SpaceEdgeCase{"ReinstallExactly", true, 3, 0, true},
+                                         SpaceEdgeCase{"ReinstallOneShort", true, 2, 0, false}),
                        ::testing::Values(FreeBlocks::SET_BY_THE_TEST, FreeBlocks::LEFT_ON_A_SMALL_DISK)),
-    [](const ::testing::TestParamInfo<std::tuple<SpaceEdgeCase, FreeBlocks>> &info) {
-        const bool set = std::get<1>(info.param) == FreeBlocks::SET_BY_THE_TEST;
-        return std::string(std::get<0>(info.param).name) + (set ? "_SetByTheTest" : "_OnASmallDisk");
-    });
+    space_edge_name);
+
+// The install fits only with the superuser's reserve: refused, for root too, as df shows the
+// user no more than the blocks available.
+INSTANTIATE_TEST_SUITE_P(
+    ReservedBlocks, SpaceEdge,
+    ::testing::Combine(::testing::Values(SpaceEdgeCase{"FreshOnlyWithTheReserve", false, 10, 1, false},
+                                         SpaceEdgeCase{"ReinstallOnlyWithTheReserve", true, 2, 1, false}),
+                       ::testing::Values(FreeBlocks::SET_BY_THE_TEST)),
+    space_edge_name);
 
 // True once the first large font's copy is at its name, within 20 s.
 bool copies_have_started(const ScratchDirectory &target)

@@ -4,15 +4,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include "free_space_figure.h"
 #include "golden_screen.h"
 #include "installer/font_list.h"
 #include "installer/phases.h"
 #include "platform/host/disk/command_interpreter.h"
 #include "installer_fixture.h"
 #include "screen_text.h"
+#include "syncfs_record.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -413,5 +419,65 @@ TEST_F(CopyPhase, AnEmptyFileOfTheUsersSurvivesItsFailedCopy)
     ASSERT_TRUE(fs::is_regular_file(target.path() / "KFONT" / "font0.sfs"));
     EXPECT_EQ(fs::file_size(target.path() / "KFONT" / "font0.sfs"), 0u);
 }
+
+// The copies are on the target's medium before the run ends: one syncfs, for the target's file
+// system, once the last is in place; a run refused for space copied nothing and flushes nothing.
+struct FlushCase {
+    const char *name;
+    bool earlier_install;  // KFONT holds every file already, so each copy replaces one
+    bool room;             // else the target reports no free block
+    bool target_apart;     // drive C: on /dev/shm, a file system other than the disk's
+    size_t syncfs_calls;
+};
+
+void PrintTo(const FlushCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FlushOfTheCopies : public CopyPhase, public ::testing::WithParamInterface<FlushCase> {};
+
+TEST_P(FlushOfTheCopies, OneSyncfsOfTheTargetBeforeTheRunEnds)
+{
+    const FlushCase &c = GetParam();
+    std::unique_ptr<TempDir> apart;
+    std::string drive_c = target.str();
+    if (c.target_apart) {
+        struct stat shm_status, disk_status;
+        if (stat("/dev/shm", &shm_status) != 0 || stat(disk.str().c_str(), &disk_status) != 0 ||
+            shm_status.st_dev == disk_status.st_dev || access("/dev/shm", W_OK) != 0)
+            GTEST_SKIP() << "no writable /dev/shm apart from " << disk.str();
+        apart = std::make_unique<TempDir>("/dev/shm");
+        drive_c = apart->path();
+        ASSERT_TRUE(mapped('C', drive_c));
+    }
+    write_disk(2);
+    fs::create_directory(drive_c + "/KFONT");
+    if (c.earlier_install)
+        for (const fs::directory_entry &file : fs::directory_iterator(disk.path()))
+            fs::copy_file(file.path(), drive_c + "/KFONT/" + file.path().filename().string());
+    std::unique_ptr<FreeSpaceFigure> no_room;
+    if (!c.room)
+        no_room = std::make_unique<FreeSpaceFigure>(drive_c, 0, 4096);
+    RunState state = listed_state("C:\\KFONT");
+    SyncfsRecord syncfs_calls;
+    run_copy_phase(&state);
+
+    if (c.room)
+        expect_golden_screen(screen_model_dump(), "completion");
+    else
+        expect_golden_rows(screen_model_dump(), "not_enough_space", {23, 24},
+                           {{"TARGET", "C:\\KFONT"}, {"DRIVE", "C:"}});
+    struct stat target_status;
+    ASSERT_EQ(stat(drive_c.c_str(), &target_status), 0);
+    EXPECT_EQ(syncfs_calls.devices(), std::vector<dev_t>(c.syncfs_calls, target_status.st_dev));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, FlushOfTheCopies,
+                         ::testing::Values(FlushCase{"FreshInstall", false, true, false, 1},
+                                           FlushCase{"Reinstall", true, true, false, 1},
+                                           FlushCase{"TargetOnAnotherFileSystem", false, true, true, 1},
+                                           FlushCase{"RefusedForSpace", false, false, false, 0}),
+                         [](const ::testing::TestParamInfo<FlushCase> &info) { return info.param.name; });
 
 }  // namespace
