@@ -8,9 +8,10 @@
 #     median of the rounds' ratios is reported;
 #     and the system calls per copied file (strace -f -c), when strace is there: the calls of an
 #     install of 72 fonts less those of one with none, over 72;
-#  2. terminal output: the bytes the terminal receives for a whole default run under a
-#     pseudo-terminal (script), and those sent for the title screen before the first key, against
-#     the 24x80 cells of the title screen's text.
+#  2. terminal output: the bytes sent for the title screen before the first key of a default run
+#     under a pseudo-terminal (script), against the 24x80 cells of the title screen's text; and
+#     the whole default run's bytes against the fewest that draw the same screens
+#     (bench/terminal_bytes.py).
 # Usage: bench/run.sh [path/to/fontsetup] [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -186,9 +187,7 @@ terminal_run() {
 terminal_run '\r\r' "$work/default-run"
 # The timing log gives each chunk of the program's output as its delay and size (the log itself
 # adds script's own header and footer lines); the title screen is what came before the pause.
-total_bytes=$(awk '{ sum += $2 } END { print sum + 0 }' "$work/default-run.timing")
 title_bytes=$(awk '$1 < 0.5 { sum += $2; next } { exit } END { print sum + 0 }' "$work/default-run.timing")
-echo "terminal: whole default run $total_bytes bytes"
 echo "terminal: title screen with the drive prompt $title_bytes bytes for $TITLE_CELLS cells:" \
     "$(awk -v a="$title_bytes" -v b="$TITLE_CELLS" 'BEGIN { printf "%.2f", a / b }') per cell (goal: at most 1.5)"
 # The whole default run against the fewest bytes that draw the same screens, write by write.
