@@ -9,7 +9,7 @@ import shutil
 import tempfile
 from pathlib import Path
 
-from dosbox_run import Skip, expect, has_text, main_of, run_dosbox
+from dosbox_run import Skip, expect, has_text, main_of, recorded_status, run_dosbox, status_lines
 from dosbox_scenarios import dos_keys, golden_problems, golden_screen, screen_from_video_memory
 from fat_images import (COMPANIONS, FLOPPY_FONT_ORDER, copying_order, make_floppy, make_hard_disk, missing_tools,
                         writable_copy)
@@ -61,8 +61,7 @@ class Run:
             "IF ERRORLEVEL 1 ECHO the keys did not fit>T:\\KEYS.ERR",
             *before,
             *start,
-            "IF ERRORLEVEL 1 ECHO 1>T:\\STATUS1.TXT",
-            "IF ERRORLEVEL 2 ECHO 2>T:\\STATUS2.TXT",
+            *status_lines("T:\\"),
             "T:\\SAVESCR.COM T:\\SCREEN.BIN",
             *after,
         ])
@@ -70,8 +69,7 @@ class Run:
             raise RuntimeError(f"KEYS.COM refused {dos_keys(keys)!r}")
         if not (self.tools / "SCREEN.BIN").exists():
             raise RuntimeError("DOSBox ended without saving the screen")
-        status = "2 or more" if has_text(self.tools / "STATUS2.TXT") else \
-            "1" if has_text(self.tools / "STATUS1.TXT") else "0"
+        status = recorded_status(lambda name: has_text(self.tools / name))
         return screen_from_video_memory((self.tools / "SCREEN.BIN").read_bytes()), status
 
 def identical_installation(run, image, problems, directory="KFONT"):

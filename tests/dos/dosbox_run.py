@@ -34,6 +34,18 @@ def expect(condition, problem, problems):
         problems.append(problem)
 
 
+def status_lines(place):
+    """Batch lines that record the exit status as STATUS1.TXT and STATUS2.TXT in place ("T:\\"),
+    to run at once after the program, before another replaces it: ERRORLEVEL n means n or more."""
+    return [f"IF ERRORLEVEL 1 ECHO 1>{place}STATUS1.TXT", f"IF ERRORLEVEL 2 ECHO 2>{place}STATUS2.TXT"]
+
+
+def recorded_status(recorded):
+    """The exit status that status_lines recorded, recorded(name) telling whether a file holds its
+    mark: "0", "1" or "2 or more"."""
+    return "2 or more" if recorded("STATUS2.TXT") else "1" if recorded("STATUS1.TXT") else "0"
+
+
 def has_text(path):
     """DOSBox creates a line's output file even when the line's IF is false, so only a file with
     text in it says that the line ran."""

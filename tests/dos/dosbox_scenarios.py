@@ -16,7 +16,7 @@ import tempfile
 from pathlib import Path
 from typing import NamedTuple
 
-from dosbox_run import has_text, main_of, run_dosbox
+from dosbox_run import has_text, main_of, recorded_status, run_dosbox, status_lines
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "golden"))
 from golden_screen import COLUMNS, ROWS, Screen, golden_screen  # noqa: E402
@@ -220,11 +220,8 @@ def run_dos(work, name, setup, tools_dir, source, target, scenario):
         lines += [f"T:\\KEYS.COM {dos_keys(keys)}",
                   "IF ERRORLEVEL 1 ECHO the keys did not fit>T:\\KEYS.ERR",
                   "A:\\SETUP.COM"]
-    # The exit status is recorded at once, before another program replaces it; ERRORLEVEL n
-    # means "n or more".
     run_dosbox(work / name, {"A": source, "C": target, "T": tools}, lines + [
-        "IF ERRORLEVEL 1 ECHO 1>T:\\STATUS1.TXT",
-        "IF ERRORLEVEL 2 ECHO 2>T:\\STATUS2.TXT",
+        *status_lines("T:\\"),
         "T:\\SAVESCR.COM T:\\SCREEN.BIN",
         "CD>T:\\CWD.TXT",
     ])
@@ -237,7 +234,7 @@ def run_dos(work, name, setup, tools_dir, source, target, scenario):
     # seen and answered; the final screen, compared with its golden screen, shows it wiped again.
     if scenario.interpreter == "stand-in" and not (tools / "LEAKED.TXT").exists():
         raise RuntimeError("what the interpreter wrote to standard error did not reach the screen")
-    status = "2 or more" if has_text(tools / "STATUS2.TXT") else "1" if has_text(tools / "STATUS1.TXT") else "0"
+    status = recorded_status(lambda name: has_text(tools / name))
     current = (tools / "CWD.TXT").read_text().strip()
     return screen_from_video_memory((tools / "SCREEN.BIN").read_bytes()), status, current
 

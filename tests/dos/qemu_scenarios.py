@@ -14,7 +14,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from dosbox_run import Skip, expect, main_of
+from dosbox_run import Skip, expect, main_of, recorded_status, status_lines
 from dosbox_scenarios import golden_problems, golden_screen, screen_from_video_memory
 from fat_images import (COMPANIONS, FLOPPY_FONT_ORDER, PARTITION_START, copying_order, fat_layout, make_floppy,
                         make_real_dos_hard_disk, missing_tools, writable_copy)
@@ -108,9 +108,7 @@ class Run:
         self.results_drive = results
         place = f"{results}:\\"
         autoexec = ["@ECHO OFF", f"ECHO {BOOTED}", *lines,
-                    # ERRORLEVEL n means "n or more"; recorded at once, before another program runs.
-                    f"IF ERRORLEVEL 1 ECHO 1>{place}STATUS1.TXT",
-                    f"IF ERRORLEVEL 2 ECHO 2>{place}STATUS2.TXT",
+                    *status_lines(place),
                     f"{place}SAVESCR.COM {place}SCREEN.BIN",
                     f"CD>{place}CWD.TXT",
                     f"ECHO {ENDED}"]
@@ -159,8 +157,7 @@ class Run:
         names = self.results.names()
         if "SCREEN.BIN" not in names:
             raise RuntimeError("the screen was not saved after SETUP")
-        status = "2 or more" if self.recorded("STATUS2.TXT", names) else \
-            "1" if self.recorded("STATUS1.TXT", names) else "0"
+        status = recorded_status(lambda name: self.recorded(name, names))
         current = self.results.read("CWD.TXT").decode("ascii", "replace").strip()
         return Result(screen_from_video_memory(self.results.read("SCREEN.BIN")), status, current, at_prompt)
 
