@@ -64,15 +64,6 @@ break_key_watch:
     movb $1, %cs:break_seen
     ljmpw *%cs:previous_break_key_handler
 
-// Sets interrupt number's vector back to the far pointer kept in saved.
-.macro PUT_BACK_VECTOR number, saved
-    pushw %ds
-    ldsw %cs:\saved, %dx
-    movw $(0x2500 + \number), %ax
-    int $0x21
-    popw %ds
-.endm
-
 // watch_keyboard_for_break() until stop_watching_keyboard(): around a child's run only, since
 // DOS does not put these vectors back when a program ends.
     .globl watch_keyboard_for_break
