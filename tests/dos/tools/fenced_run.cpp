@@ -82,7 +82,7 @@ extern "C" int16_t dos_main()
     const uint16_t hole = allocate(static_cast<uint16_t>(parse_number(kb) * PARAGRAPHS_PER_KB));
     const uint16_t fence = allocate(0);
     if (hole == 0 || fence == 0) {
-        write_file(result, "not run\r\n", 9);
+        write_text(result, "not run\r\n");
         return 1;
     }
     for (uint16_t part = 0; part < MARKED_PARAGRAPHS / 0x100; ++part)
@@ -95,7 +95,7 @@ extern "C" int16_t dos_main()
     ExecParameters parameters = {0, near_offset(EMPTY_TAIL), segment, PSP_FIRST_FCB, segment,
                                  PSP_SECOND_FCB, segment};
     if (execute_program(program, &parameters) != 0) {
-        write_file(result, "not run\r\n", 9);
+        write_text(result, "not run\r\n");
         return 1;
     }
     const uint8_t status = child_exit_status();
@@ -103,7 +103,7 @@ extern "C" int16_t dos_main()
     copy_from_far(control_block_after, static_cast<uint16_t>(fence - 1), 0, CONTROL_BLOCK_SIZE);
     const bool intact = same_bytes(control_block, control_block_after, CONTROL_BLOCK_SIZE) &&
                         marks_intact(fence);
-    write_file(result, intact ? "intact\r\n" : "overwritten\r\n", intact ? 8 : 13);
+    write_text(result, intact ? "intact\r\n" : "overwritten\r\n");
     release(fence);
     return status;
 }

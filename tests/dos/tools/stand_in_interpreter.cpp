@@ -48,7 +48,7 @@ extern "C" int16_t dos_main()
 {
     write_to_handle(STANDARD_ERROR, NOISE);
     if (screen_shows_noise())
-        write_file(LEAK_RECORD, NOISE, static_cast<uint16_t>(string_length(NOISE)));
+        write_text(LEAK_RECORD, NOISE);
     paint_through_bios(PROMPT);
     return run_with_our_tail(REAL_INTERPRETER);
 }

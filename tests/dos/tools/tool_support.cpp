@@ -1,6 +1,7 @@
 #include "tests/dos/tools/tool_support.h"
 
 #include "platform/dos/real_mode_calls.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -50,6 +51,11 @@ bool write_file(const char *name, const void *data, uint16_t count)
     registers.ax = 0x3E00;
     registers.bx = handle;
     return call_dos(&registers) == 0 && written;
+}
+
+bool write_text(const char *name, const char *text)
+{
+    return write_file(name, text, static_cast<uint16_t>(string_length(text)));
 }
 
 uint8_t child_exit_status()

@@ -16,6 +16,9 @@ const char *take_word(const char *text, char *word);
 // Creates or truncates the file name and writes count bytes to it; false on any failure.
 bool write_file(const char *name, const void *data, uint16_t count);
 
+// The same for an ASCIZ text, without its NUL.
+bool write_text(const char *name, const char *text);
+
 // The exit status of the child that ended last (DOS function 4Dh).
 uint8_t child_exit_status();
 
