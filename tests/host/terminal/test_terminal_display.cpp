@@ -308,11 +308,13 @@ public:
                 ASSERT_LT(final, bytes.size()) << "a sequence cut short";
                 take_sequence(bytes.substr(at + 2, final - at - 2), bytes[final]);
                 at = final;
+            } else if (byte == 0x1b) {
+                ++at;  // a two-byte sequence, such as the keypad's ESC =
             } else if (byte == '\r') {
                 column = 1;
             } else if (byte == '\n') {
                 row = std::min(row + 1, rows);
-            } else if ((byte & 0xC0) != 0x80) {  // a glyph's first byte
+            } else if (byte >= 0x20 && (byte & 0xC0) != 0x80) {  // a glyph's first byte
                 fill(row, column, column);
                 column = std::min(column + 1, columns + 1);
             }
@@ -736,6 +738,26 @@ TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputDoesNotEndTheRun)
     EXPECT_EQ(1, wait_for_end());
     EXPECT_TRUE(contains(read_until_quiet(master, 50), "aborted by user"));
     EXPECT_TRUE(modes_given_back());
+}
+
+// A whole run on a terminal larger than the screen whose entry says bce (xterm): every cell
+// outside 80x25 keeps the terminal's own colours, through the title screen, the copy and the way
+// out, where the shell's prompt goes on below the screen.
+TEST_F(ProgramOnTerminal, AWholeRunOnALargerTerminalLeavesWhatLiesOutsideTheScreenUncoloured)
+{
+    start(30, 100, {"--source", disk, "--drive", "C=" + target.str()});
+    std::string sent = read_until(master, DRIVE_PROMPT);
+    ASSERT_TRUE(contains(sent, DRIVE_PROMPT)) << sent;
+    type("\r");
+    sent += read_until_quiet(master, 100);
+    type("\r");
+    EXPECT_EQ(1, wait_for_end());
+    sent += read_until_quiet(master, 50);
+
+    EXPECT_TRUE(contains(sent, "Installation completed!"));
+    BackgroundsOnTerminal terminal(30, 100);
+    terminal.take(sent);
+    EXPECT_EQ("", terminal.first_difference(nullptr));
 }
 
 TEST_F(ProgramOnTerminal, AResizeWhileWaitingForAKeyRepaintsTheWholeScreen)
