@@ -504,6 +504,9 @@ TEST(TerminalSize, ATerminalSmallerThanTheScreenIsToldApart)
     }
 }
 
+// The drive prompt's field shows once the title screen is painted and the first key is awaited.
+const char DRIVE_PROMPT[] = "install";
+
 // The real binary with a pseudo-terminal as its controlling terminal, standard input and output;
 // standard error goes to a pipe.
 class ProgramOnTerminal : public ::testing::Test {
@@ -555,6 +558,19 @@ protected:
         error_pipe = error_ends[0];
     }
 
+    // The default run on the sample disk, Enter at both prompts; sent: all it sent the terminal.
+    void run_whole_default(unsigned short rows, unsigned short columns, std::string *sent)
+    {
+        start(rows, columns, {"--source", disk, "--drive", "C=" + target.str()});
+        *sent = read_until(master, DRIVE_PROMPT);
+        ASSERT_TRUE(contains(*sent, DRIVE_PROMPT)) << *sent;
+        type("\r");
+        *sent += read_until_quiet(master, 100);
+        type("\r");
+        EXPECT_EQ(1, wait_for_end());
+        *sent += read_until_quiet(master, 50);
+    }
+
     // Waits for the end: the exit status, or 128 + the signal that ended it.
     int wait_for_end()
     {
@@ -601,9 +617,6 @@ protected:
     const std::string disk = FONTSETUP_EXAMPLES "/disk";
 };
 
-// The drive prompt's field shows once the title screen is painted and the first key is awaited.
-const char DRIVE_PROMPT[] = "install";
-
 TEST_F(ProgramOnTerminal, ASmallerTerminalIsRefusedBeforeAnythingIsPainted)
 {
     start(25, 79, {"--source", disk, "--drive", "C=" + target.str()});
@@ -617,14 +630,8 @@ TEST_F(ProgramOnTerminal, ASmallerTerminalIsRefusedBeforeAnythingIsPainted)
 
 TEST_F(ProgramOnTerminal, AWholeRunLeavesTheLastScreenAndASaneTerminal)
 {
-    start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
-    std::string sent = read_until(master, DRIVE_PROMPT);
-    ASSERT_TRUE(contains(sent, DRIVE_PROMPT)) << sent;
-    type("\r");
-    sent += read_until_quiet(master, 100);
-    type("\r");
-    EXPECT_EQ(1, wait_for_end());
-    sent += read_until_quiet(master, 50);
+    std::string sent;
+    ASSERT_NO_FATAL_FAILURE(run_whole_default(25, 80, &sent));
 
     for (const char *sequence : ALTERNATE_SCREEN_SEQUENCES)
         EXPECT_FALSE(contains(sent, sequence));
@@ -745,14 +752,8 @@ TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputDoesNotEndTheRun)
 // out, where the shell's prompt goes on below the screen.
 TEST_F(ProgramOnTerminal, AWholeRunOnALargerTerminalLeavesWhatLiesOutsideTheScreenUncoloured)
 {
-    start(30, 100, {"--source", disk, "--drive", "C=" + target.str()});
-    std::string sent = read_until(master, DRIVE_PROMPT);
-    ASSERT_TRUE(contains(sent, DRIVE_PROMPT)) << sent;
-    type("\r");
-    sent += read_until_quiet(master, 100);
-    type("\r");
-    EXPECT_EQ(1, wait_for_end());
-    sent += read_until_quiet(master, 50);
+    std::string sent;
+    ASSERT_NO_FATAL_FAILURE(run_whole_default(30, 100, &sent));
 
     EXPECT_TRUE(contains(sent, "Installation completed!"));
     BackgroundsOnTerminal terminal(30, 100);
