@@ -99,11 +99,24 @@ bool looks_same(const ScreenCell &wanted, const ScreenCell &known, bool colour)
     return wanted.character == known.character && wanted_attribute == known_attribute;
 }
 
-// Whether the terminal can erase to blanks of this shown attribute: with bce in any colour;
-// without, only in its own colours, which the screen without colour takes for plain.
-bool can_erase_to(uint8_t attribute, const DisplaySettings &settings)
+// Whether the terminal can erase to blanks of this shown attribute: with bce in any colour, where
+// the erase ends at the screen's edges (erase_fits); else only in its own colours, which the
+// screen without colour takes for plain.
+bool can_erase_to(uint8_t attribute, const DisplaySettings &settings, bool erase_fits)
 {
-    return settings.colour ? settings.background_erase : attribute == MONOCHROME_PLAIN;
+    return settings.colour ? settings.background_erase && erase_fits : attribute == MONOCHROME_PLAIN;
+}
+
+// An erase to a row's end stops at column 80 only on a terminal as wide as the screen.
+bool row_erase_fits(const ShownScreen &shown)
+{
+    return shown.terminal_columns == SCREEN_COLUMNS;
+}
+
+// An erase of the whole terminal stays on the screen only where the terminal is no larger.
+bool screen_erase_fits(const ShownScreen &shown)
+{
+    return shown.terminal_rows <= shown.rows && shown.terminal_columns <= SCREEN_COLUMNS;
 }
 
 // The shown attribute of the blanks that most often share a background on the shown rows.
@@ -155,7 +168,7 @@ void set_colours(Update *update, ShownScreen *shown, uint8_t attribute, bool col
 void erase_whole_screen(const ScreenModel &model, ShownScreen *shown, const DisplaySettings &settings, Update *update)
 {
     uint8_t blank = commonest_blank(model, shown->rows, settings.colour);
-    bool in_blank = can_erase_to(blank, settings);
+    bool in_blank = can_erase_to(blank, settings, screen_erase_fits(*shown));
     if (in_blank) {
         append_colours(&update->bytes, blank, settings.colour);
         shown->attribute = blank;
@@ -178,7 +191,7 @@ void erase_whole_screen(const ScreenModel &model, ShownScreen *shown, const Disp
 bool worth_erasing_screen(const ScreenModel &model, const ShownScreen &shown, const DisplaySettings &settings)
 {
     uint8_t blank = commonest_blank(model, shown.rows, settings.colour);
-    if (!can_erase_to(blank, settings))
+    if (!can_erase_to(blank, settings, screen_erase_fits(shown)))
         return false;
     int changed = 0;
     for (int row = 0; row < shown.rows; ++row)
@@ -190,11 +203,12 @@ bool worth_erasing_screen(const ScreenModel &model, const ShownScreen &shown, co
 
 // The first column of the row's run of like blanks up to column 80 that an erase can draw, or
 // past the row when there is none worth it.
-int erasable_tail(const ScreenCell *wanted, const ScreenCell *known, const DisplaySettings &settings)
+int erasable_tail(const ScreenCell *wanted, const ScreenCell *known, const ShownScreen &shown,
+                  const DisplaySettings &settings)
 {
     const ScreenCell &last = wanted[SCREEN_COLUMNS - 1];
     uint8_t attribute = shown_attribute(last.attribute, settings.colour);
-    if (!is_blank(last.character) || !can_erase_to(attribute, settings))
+    if (!is_blank(last.character) || !can_erase_to(attribute, settings, row_erase_fits(shown)))
         return SCREEN_COLUMNS + 1;
     int first = SCREEN_COLUMNS;
     int changed = 0;
@@ -247,7 +261,7 @@ void draw_row(const ScreenModel &model, int row, ShownScreen *shown, const Displ
 {
     const ScreenCell *wanted = model.cells[row - 1];
     ScreenCell *known = shown->cells[row - 1];
-    int tail = erasable_tail(wanted, known, settings);
+    int tail = erasable_tail(wanted, known, *shown, settings);
     for (int column = 1; column < tail; ++column) {
         if (looks_same(wanted[column - 1], known[column - 1], settings.colour))
             continue;
@@ -311,12 +325,14 @@ std::string display_restore_bytes(bool at_text_position)
     return bytes;
 }
 
-// The shown rows of a terminal on fd, 25 when it tells no size.
-int terminal_screen_rows(int fd)
+// The size of the terminal on fd and the rows of the screen it shows; 80x25 when it tells none.
+void take_terminal_size(int fd, ShownScreen *shown)
 {
-    int rows = SCREEN_ROWS, columns = 0;
+    int rows = SCREEN_ROWS, columns = SCREEN_COLUMNS;
     read_terminal_size(fd, &rows, &columns);
-    return screen_rows_shown(rows);
+    shown->rows = screen_rows_shown(rows);
+    shown->terminal_rows = rows;
+    shown->terminal_columns = columns;
 }
 
 // The notice centred on a terminal of rows x columns, cut to its width.
@@ -344,7 +360,7 @@ void take_terminal_change()
     int rows = 0, columns = 0;
     display.too_small = !terminal_holds_screen(display.fd);
     display.shown.painted = false;
-    display.shown.rows = terminal_screen_rows(display.fd);
+    take_terminal_size(display.fd, &display.shown);
     remember_display_restore(display.fd, display_restore_bytes(false));
     if (display.too_small && read_terminal_size(display.fd, &rows, &columns))
         send_to_terminal(too_small_notice_bytes(rows, columns));
@@ -395,7 +411,7 @@ void start_terminal_display(int fd, const DisplaySettings &settings)
     display.too_small = false;
     display.ending_unshown = false;
     display.shown = ShownScreen();
-    display.shown.rows = terminal_screen_rows(fd);
+    take_terminal_size(fd, &display.shown);
     remember_display_restore(fd, display_restore_bytes(false));
 }
 

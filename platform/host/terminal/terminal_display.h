@@ -18,6 +18,8 @@ struct ShownScreen {
     int cursor_row = 0;              // where the terminal's cursor is, 0 unknown
     int cursor_column = 0;
     int rows = SCREEN_ROWS;          // the rows of the screen the terminal has room for, 24 or 25
+    int terminal_rows = SCREEN_ROWS;        // the terminal's own size: where an erase in the
+    int terminal_columns = SCREEN_COLUMNS;  // colours in force would reach
 };
 
 struct DisplaySettings {

@@ -2,11 +2,13 @@
 // under one (size refusal, terminal modes and colours given back on every way out, resizes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <regex>
 #include <signal.h>
+#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -289,6 +291,134 @@ TEST_F(DisplayOnTerminal, ARunOfBlanksToTheRowsEndIsOneErase)
     EXPECT_EQ("\x1b[?25l\x1b[10;78H\x1b[97;44m   \x1b[11;7H\x1b[?25h", present_and_read());
 }
 
+// The background of every cell of a terminal with bce as the bytes sent leave it: an ANSI colour
+// 0-15, or -1 for the terminal's own. It knows what the display sends and no more.
+class BackgroundsOnTerminal {
+public:
+    BackgroundsOnTerminal(int rows, int columns) : rows(rows), columns(columns), cells(rows, std::vector<int>(columns, -1)) {}
+
+    void take(const std::string &bytes)
+    {
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            unsigned char byte = static_cast<unsigned char>(bytes[at]);
+            if (byte == 0x1b && at + 1 < bytes.size() && bytes[at + 1] == '[') {
+                size_t final = at + 2;
+                while (final < bytes.size() && (bytes[final] < 0x40 || bytes[final] > 0x7e))
+                    ++final;
+                ASSERT_LT(final, bytes.size()) << "a sequence cut short";
+                take_sequence(bytes.substr(at + 2, final - at - 2), bytes[final]);
+                at = final;
+            } else if (byte == 0x1b) {
+                ++at;  // a two-byte sequence, such as the keypad's ESC =
+            } else if (byte == '\r') {
+                column = 1;
+            } else if (byte == '\n') {
+                row = std::min(row + 1, rows);
+            } else if (byte >= 0x20 && (byte & 0xC0) != 0x80) {  // a glyph's first byte
+                fill(row, column, column);
+                column = std::min(column + 1, columns + 1);
+            }
+        }
+    }
+
+    // The first cell whose background differs from the model's, or outside the screen from the
+    // terminal's own; with model null, only those outside count.
+    std::string first_difference(const ScreenModel *model) const
+    {
+        const int ANSI_OF_PC_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= columns; ++c) {
+                bool on_screen = r <= SCREEN_ROWS && c <= SCREEN_COLUMNS;
+                if (on_screen && !model)
+                    continue;
+                int wanted = on_screen ? ANSI_OF_PC_COLOUR[(model->cells[r - 1][c - 1].attribute >> 4) & 7] : -1;
+                if (cells[r - 1][c - 1] != wanted)
+                    return "row " + std::to_string(r) + " column " + std::to_string(c) + ": " +
+                           std::to_string(cells[r - 1][c - 1]) + ", not " + std::to_string(wanted);
+            }
+        return "";
+    }
+
+private:
+    void take_sequence(const std::string &parameters, char final)
+    {
+        if (!parameters.empty() && parameters[0] == '?')
+            return;
+        std::vector<int> numbers;
+        std::stringstream words(parameters);
+        for (std::string word; std::getline(words, word, ';');)
+            numbers.push_back(word.empty() ? 0 : std::stoi(word));
+        int first = numbers.empty() ? 0 : numbers[0];
+        if (final == 'H') {
+            row = std::max(first, 1);
+            column = numbers.size() > 1 ? std::max(numbers[1], 1) : 1;
+        } else if (final == 'G') {
+            column = std::max(first, 1);
+        } else if (final == 'm') {
+            for (int number : numbers.empty() ? std::vector<int>{0} : numbers)
+                background = number == 0 || number == 49 ? -1
+                           : number >= 40 && number <= 47 ? number - 40
+                           : number >= 100 && number <= 107 ? number - 100 + 8 : background;
+        } else if (final == 'K' && first == 0) {
+            fill(row, column, columns);
+        } else if (final == 'J' && first == 2) {
+            for (int r = 1; r <= rows; ++r)
+                fill(r, 1, columns);
+        } else if (final == 'J' && first == 0) {
+            fill(row, column, columns);
+            for (int r = row + 1; r <= rows; ++r)
+                fill(r, 1, columns);
+        } else if (final == 'X') {
+            fill(row, column, column + std::max(first, 1) - 1);
+        }
+    }
+    void fill(int r, int from, int to)
+    {
+        for (int c = from; c <= std::min(to, columns); ++c)
+            cells[r - 1][c - 1] = background;
+    }
+
+    int rows, columns;
+    std::vector<std::vector<int>> cells;
+    int row = 1, column = 1, background = -1;
+};
+
+// On a terminal larger than the screen an erase in the colours in force would fill past column 80
+// or row 25 to the terminal's edges: there the terminal keeps its own colours through a first
+// paint, a coloured row, a screen changed mostly, a repaint and the way out, and the screen still
+// shows right.
+TEST_F(DisplayOnTerminal, OnALargerTerminalNothingColouredPassesTheScreensEdges)
+{
+    const winsize sizes[] = {{40, 120, 0, 0}, {25, 120, 0, 0}, {40, 80, 0, 0}, {25, 80, 0, 0}, {24, 80, 0, 0}};
+    for (const winsize &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row));
+        ASSERT_EQ(0, ioctl(master, TIOCSWINSZ, &size));
+        reset_screen_model();
+        BackgroundsOnTerminal terminal(size.ws_row, size.ws_col);
+        start_terminal_display(slave, DisplaySettings{true, true, "", "", true});
+        paint_framed_screen();
+        set_background_colour(4);
+        print_row(24, "ERROR! File FNX.EXE not found!");
+        terminal.take(present_and_read());
+        EXPECT_EQ("", terminal.first_difference(&screen_model())) << "first paint";
+        set_background_colour(2);
+        print_row(10, "");
+        terminal.take(present_and_read());
+        EXPECT_EQ("", terminal.first_difference(&screen_model())) << "a coloured row";
+        set_background_colour(3);
+        clear_screen();
+        terminal.take(present_and_read());
+        EXPECT_EQ("", terminal.first_difference(&screen_model())) << "a screen changed mostly";
+        repaint_terminal_display();
+        terminal.take(read_until_quiet(master, 30));
+        EXPECT_EQ("", terminal.first_difference(&screen_model())) << "a repaint";
+        stop_terminal_display();
+        restore_terminal();
+        terminal.take(read_until_quiet(master, 30));
+        EXPECT_EQ("", terminal.first_difference(nullptr)) << "the way out";
+    }
+}
+
 // Blanks differ only in a text colour that does not show: nothing to send. The completion
 // screen's working field is 17, the title screen's 1F.
 TEST_F(DisplayOnTerminal, BlanksThatDifferOnlyInTheirTextColourAreNotSent)
@@ -374,6 +504,9 @@ TEST(TerminalSize, ATerminalSmallerThanTheScreenIsToldApart)
     }
 }
 
+// The drive prompt's field shows once the title screen is painted and the first key is awaited.
+const char DRIVE_PROMPT[] = "install";
+
 // The real binary with a pseudo-terminal as its controlling terminal, standard input and output;
 // standard error goes to a pipe.
 class ProgramOnTerminal : public ::testing::Test {
@@ -425,6 +558,19 @@ protected:
         error_pipe = error_ends[0];
     }
 
+    // The default run on the sample disk, Enter at both prompts; sent: all it sent the terminal.
+    void run_whole_default(unsigned short rows, unsigned short columns, std::string *sent)
+    {
+        start(rows, columns, {"--source", disk, "--drive", "C=" + target.str()});
+        *sent = read_until(master, DRIVE_PROMPT);
+        ASSERT_TRUE(contains(*sent, DRIVE_PROMPT)) << *sent;
+        type("\r");
+        *sent += read_until_quiet(master, 100);
+        type("\r");
+        EXPECT_EQ(1, wait_for_end());
+        *sent += read_until_quiet(master, 50);
+    }
+
     // Waits for the end: the exit status, or 128 + the signal that ended it.
     int wait_for_end()
     {
@@ -471,9 +617,6 @@ protected:
     const std::string disk = FONTSETUP_EXAMPLES "/disk";
 };
 
-// The drive prompt's field shows once the title screen is painted and the first key is awaited.
-const char DRIVE_PROMPT[] = "install";
-
 TEST_F(ProgramOnTerminal, ASmallerTerminalIsRefusedBeforeAnythingIsPainted)
 {
     start(25, 79, {"--source", disk, "--drive", "C=" + target.str()});
@@ -487,14 +630,8 @@ TEST_F(ProgramOnTerminal, ASmallerTerminalIsRefusedBeforeAnythingIsPainted)
 
 TEST_F(ProgramOnTerminal, AWholeRunLeavesTheLastScreenAndASaneTerminal)
 {
-    start(25, 80, {"--source", disk, "--drive", "C=" + target.str()});
-    std::string sent = read_until(master, DRIVE_PROMPT);
-    ASSERT_TRUE(contains(sent, DRIVE_PROMPT)) << sent;
-    type("\r");
-    sent += read_until_quiet(master, 100);
-    type("\r");
-    EXPECT_EQ(1, wait_for_end());
-    sent += read_until_quiet(master, 50);
+    std::string sent;
+    ASSERT_NO_FATAL_FAILURE(run_whole_default(25, 80, &sent));
 
     for (const char *sequence : ALTERNATE_SCREEN_SEQUENCES)
         EXPECT_FALSE(contains(sent, sequence));
@@ -608,6 +745,20 @@ TEST_F(ProgramOnTerminal, AClosedPipeOnStandardOutputDoesNotEndTheRun)
     EXPECT_EQ(1, wait_for_end());
     EXPECT_TRUE(contains(read_until_quiet(master, 50), "aborted by user"));
     EXPECT_TRUE(modes_given_back());
+}
+
+// A whole run on a terminal larger than the screen whose entry says bce (xterm): every cell
+// outside 80x25 keeps the terminal's own colours, through the title screen, the copy and the way
+// out, where the shell's prompt goes on below the screen.
+TEST_F(ProgramOnTerminal, AWholeRunOnALargerTerminalLeavesWhatLiesOutsideTheScreenUncoloured)
+{
+    std::string sent;
+    ASSERT_NO_FATAL_FAILURE(run_whole_default(30, 100, &sent));
+
+    EXPECT_TRUE(contains(sent, "Installation completed!"));
+    BackgroundsOnTerminal terminal(30, 100);
+    terminal.take(sent);
+    EXPECT_EQ("", terminal.first_difference(nullptr));
 }
 
 TEST_F(ProgramOnTerminal, AResizeWhileWaitingForAKeyRepaintsTheWholeScreen)
