@@ -13,7 +13,6 @@ namespace {
 const char RESET_COLOURS[] = "\033[0m";
 const char HOME_AND_ERASE[] = "\033[H\033[2J";
 const char ERASE_BELOW[] = "\033[J";
-const char ERASE_SCREEN[] = "\033[2J";
 const char ERASE_LINE_RIGHT[] = "\033[K";
 const char REVERSE[] = "\033[0;7m";
 const char HIDE_CURSOR[] = "\033[?25l";
