@@ -23,6 +23,7 @@
 #include "platform/host/posix/write_all.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <limits.h>
@@ -142,6 +143,9 @@ void start_terminal(const SetUp &set_up)
 {
     install_terminal_restore();
     install_job_control();
+    install_stop_on_interrupt();
+    // A bell that meets a closed pipe is dropped (the write fails) instead of ending the run.
+    signal(SIGPIPE, SIG_IGN);
     const bool keys_from_terminal = isatty(STDIN_FILENO) == 1;
     bool utf8 = false;
     if (set_up.display_fd >= 0 || keys_from_terminal) {

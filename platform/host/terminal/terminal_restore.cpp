@@ -1,7 +1,6 @@
 #include "platform/host/terminal/terminal_restore.h"
 #include "platform/host/posix/ending_signals.h"
 #include "platform/host/posix/signals_held.h"
-#include "platform/host/posix/stop_request.h"
 #include "platform/host/posix/write_all.h"
 
 #include <errno.h>
@@ -87,9 +86,6 @@ void install_terminal_restore()
     const sigset_t ending = ending_signal_set();
     for (int signal_number : ENDING_SIGNALS)
         handle_signal(signal_number, end_by_signal, SA_RESETHAND, ending);
-    install_stop_on_interrupt();
-    // A bell that meets a closed pipe is dropped (the write fails) instead of ending the run.
-    signal(SIGPIPE, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     if (pipe2(repaint_pipe, O_CLOEXEC | O_NONBLOCK) == 0)

@@ -1,8 +1,8 @@
 // Puts the terminal back as the shell had it on every way out: the end of main, exit(), and
 // each ending signal of posix/ending_signals.h (restore, then die of the same signal), and
-// discards what was typed and not read. Ctrl-C only asks the run to stop (posix/stop_request.h),
-// and SIGPIPE is ignored. SIGWINCH only leaves a byte in a pipe, which the key
-// wait and the display watch.
+// discards what was typed and not read. SIGWINCH only leaves a byte in a pipe, which the key
+// wait and the display watch. (Ctrl-C's request to stop and SIGPIPE ignored are the program's
+// own, set where main starts the terminal.)
 #ifndef FONTSETUP_HOST_TERMINAL_RESTORE_H
 #define FONTSETUP_HOST_TERMINAL_RESTORE_H
 
